@@ -1,0 +1,19 @@
+#pragma once
+// The application's folders and clocks as the engine exposes them.
+#include <string>
+
+namespace Host {
+
+class Application {
+public:
+    // The writable folder of the player's data (settings, logs, installed updates). Defaults to
+    // $XDG_DATA_HOME/quor (or ~/.local/share/quor); set from the command line or by tests.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+
+    // The folder of the packaged (installed, read-only) data.
+    static const std::string& streamingAssetsPath();
+    static void SetStreamingAssetsPath(std::string path);
+};
+
+}  // namespace Host
