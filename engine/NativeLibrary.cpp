@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/EngineLogger.h"
 
 namespace Engine {
@@ -22,6 +25,13 @@ void* NativeLibrary::Resolve(const char* entryName) {
         if (!handle_ && !loadFailed_) {
             const std::string file = "lib" + name_ + ".so";
             handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle_) {
+                // By name first; then beside the program (a sanitizer's dlopen does not apply the
+                // program's own search path).
+                std::error_code ec;
+                const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+                if (!ec) handle_ = dlopen((exe.parent_path() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
+            }
             if (!handle_) {
                 loadFailed_ = true;
                 const char* why = dlerror();
