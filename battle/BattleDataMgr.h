@@ -1,0 +1,32 @@
+#pragma once
+// The data of the running battle that the engine core reads: the local player's camp, the battle
+// type and the camps' display states. Dropped when the battle scene is disposed.
+#include <map>
+
+#include "util/TSingleton.h"
+
+// A camp's display state.
+enum class CampState : int { Normal = 0 };
+
+class BattleDataMgr : public Util::TSingleton<BattleDataMgr> {
+public:
+    static constexpr int MeleeBattleType = 1000;
+
+    int OwnCamp() const { return ownCamp; }
+    void SetOwnCamp(int camp) { ownCamp = camp; }
+    int BattleType() const { return battleType; }
+    // Stores the battle type of the battle that starts.
+    void SetBattleType(int type) { battleType = type; }
+
+    // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
+    CampState GetCampState(int camp) const;
+    void SetCampState(int camp, CampState state) { campStates[camp] = state; }
+
+private:
+    friend class Util::TSingleton<BattleDataMgr>;
+    BattleDataMgr() = default;
+
+    int ownCamp = 0;
+    int battleType = 0;
+    std::map<int, CampState> campStates;
+};

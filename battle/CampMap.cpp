@@ -1,0 +1,9 @@
+#include "battle/CampMap.h"
+
+namespace Quor {
+
+void CampMap::Dispose() {
+    isDispose = true;
+}
+
+}  // namespace Quor

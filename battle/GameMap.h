@@ -1,0 +1,47 @@
+#pragma once
+// The battle map: rows and columns, camp maps A (own side) and B (opponent side).
+#include <memory>
+
+#include "battle/CampMap.h"
+#include "battle/MapData.h"
+
+namespace Host {
+class Transform;
+class Sprite;
+}  // namespace Host
+
+namespace Quor {
+
+enum class MapCamp : int { A = 0, B = 1 };
+
+class GameMap {
+public:
+    explicit GameMap(const MapData& mapData);
+    GameMap(const GameMap&) = delete;
+    GameMap& operator=(const GameMap&) = delete;
+
+    int Rows() const { return rows; }
+    int Columns() const { return columns; }
+    // Camp map A for A, B for B.
+    CampMap* GetCampMap(MapCamp camp) const;
+    // The sprite of the map's background, or null while the map has no scene object.
+    Host::Sprite* GetMapSprite() const { return nullptr; }
+    // The transform of the map's scene object, or null while it has none.
+    Host::Transform* MapTransform() const { return nullptr; }
+    void SetPointEffectEnable(MapCamp camp, bool enable);
+    bool IsPointEffectEnable(MapCamp camp) const;
+    // Disposes both camp maps.
+    void Dispose();
+    bool IsDispose() const { return isDispose; }
+
+private:
+    int rows;
+    int columns;
+    std::unique_ptr<CampMap> campMapA;
+    std::unique_ptr<CampMap> campMapB;
+    bool pointEffectA = true;
+    bool pointEffectB = true;
+    bool isDispose = false;
+};
+
+}  // namespace Quor

@@ -1,0 +1,12 @@
+#pragma once
+// A hero standing on a cell of its camp.
+#include "engine/BaseEntity.h"
+
+namespace Quor {
+
+class Hero : public Engine::BaseEntity {
+public:
+    Hero() = default;
+};
+
+}  // namespace Quor

@@ -1,0 +1,12 @@
+#pragma once
+// A monster walking a camp lane.
+#include "engine/BaseEntity.h"
+
+namespace Quor {
+
+class Monster : public Engine::BaseEntity {
+public:
+    Monster() = default;
+};
+
+}  // namespace Quor

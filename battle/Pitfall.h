@@ -1,0 +1,12 @@
+#pragma once
+// A trap placed on a camp lane.
+#include "engine/BaseEntity.h"
+
+namespace Quor {
+
+class Pitfall : public Engine::BaseEntity {
+public:
+    Pitfall() = default;
+};
+
+}  // namespace Quor

@@ -1,0 +1,12 @@
+#pragma once
+// A player of the battle, one per camp.
+#include "engine/BaseEntity.h"
+
+namespace Quor {
+
+class Summoner : public Engine::BaseEntity {
+public:
+    Summoner() = default;
+};
+
+}  // namespace Quor

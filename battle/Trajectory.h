@@ -1,0 +1,12 @@
+#pragma once
+// A projectile in flight.
+#include "engine/BaseEntity.h"
+
+namespace Quor {
+
+class Trajectory : public Engine::BaseEntity {
+public:
+    Trajectory() = default;
+};
+
+}  // namespace Quor

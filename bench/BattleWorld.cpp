@@ -1,0 +1,154 @@
+// The battle world under load: two camps, each with 200 monsters and 30 heroes carrying 4
+// recorded values. (a) steady play, per entity and logic frame; (b) a catch-up of 3,000 frames in
+// one call; (c) a rollback of 60 frames with re-simulation against 60 forward frames. Every heap
+// allocation of the program is counted, so steady play can show that it allocates nothing.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "host/Debug.h"
+#include "tests/common/BattleWorldBuilder.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+void* CountedAlloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kCamps = 2;
+constexpr int kMonstersPerCamp = 200;
+constexpr int kHeroesPerCamp = 30;
+constexpr int kEntities = kCamps * (kMonstersPerCamp + kHeroesPerCamp);
+constexpr int kBattleFrames = 3000;
+constexpr int kWarmUpFrames = 300;
+constexpr int kPrecachePerId = 200;  // of each of the three monster kinds
+
+struct Battle {
+    Battle() : world(kCamps), driver(world, kMonstersPerCamp, kHeroesPerCamp, kMonstersPerCamp, kPrecachePerId) {
+        world.Random().SetSeed(97531);
+    }
+    Engine::BattleEntity world;
+    Testing::BattleDriver driver;
+};
+
+// Rollback log lines would flood the output and the timings.
+struct QuietLog {
+    QuietLog() { Host::Debug::SetVerbose(false); }
+} g_quiet;
+
+// (a) One logic frame per frame-number command, as a battle runs; a new battle every 3,000 frames.
+void BM_SteadyPlay(benchmark::State& state) {
+    auto battle = std::make_unique<Battle>();
+    battle->world.SetCorrectFrameRate(kWarmUpFrames);
+    long allocations = 0;
+    long frames = 0;
+    long activeEntities = 0;
+    for (auto _ : state) {
+        if (battle->world.FrameRate() >= kBattleFrames) {
+            state.PauseTiming();
+            battle.reset();
+            battle = std::make_unique<Battle>();
+            battle->world.SetCorrectFrameRate(kWarmUpFrames);
+            state.ResumeTiming();
+        }
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        battle->world.SetCorrectFrameRate(battle->world.FrameRate() + 1);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+        activeEntities += battle->world.Monsters().GetCampActiveCount() + battle->world.Heroes().GetCampActiveCount();
+    }
+    state.counters["entities"] = static_cast<double>(activeEntities) / static_cast<double>(frames);
+    state.counters["ns_per_entity_frame"] =
+        benchmark::Counter(static_cast<double>(kEntities), benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+}
+BENCHMARK(BM_SteadyPlay);
+
+// (b) A battle that stalled at frame 0 catches up five minutes in one call.
+void BM_CatchUp3000(benchmark::State& state) {
+    long allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto battle = std::make_unique<Battle>();
+        battle->world.SetCorrectFrameRate(0);
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        state.ResumeTiming();
+        battle->world.SetCorrectFrameRate(kBattleFrames);
+        state.PauseTiming();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        battle.reset();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_catchup"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CatchUp3000)->Unit(benchmark::kMillisecond);
+
+// (c) The world swings between frames F-60 and F: forward through the local clock (the server
+// frame stays behind, so the deletions stay restorable), back through the frame-number command.
+void RunSwing(benchmark::State& state, bool timeRollback) {
+    Battle battle;
+    battle.world.SetCorrectFrameRate(kWarmUpFrames);
+    const int low = battle.world.FrameRate();
+    const int high = low + 60;
+    for (auto _ : state) {
+        if (timeRollback) state.PauseTiming();
+        battle.world.SetTargetFrameRate(high);
+        battle.world.TickFrameRate();
+        if (timeRollback) {
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+        }
+        battle.world.SetCorrectFrameRate(low);
+        if (!timeRollback) state.ResumeTiming();
+    }
+    if (battle.world.FrameRate() != low) state.SkipWithError("the world did not swing back");
+}
+void BM_Forward60(benchmark::State& state) { RunSwing(state, false); }
+void BM_Rollback60(benchmark::State& state) { RunSwing(state, true); }
+BENCHMARK(BM_Forward60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rollback60)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

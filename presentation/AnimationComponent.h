@@ -1,0 +1,15 @@
+#pragma once
+// The animation part of a pawn: triggers by name.
+#include <string>
+
+#include "engine/Component.h"
+
+namespace Engine {
+
+class AnimationComponent : public Component {
+public:
+    explicit AnimationComponent(Actor* owner) : Component(owner) {}
+    virtual void SetTrigger(const std::string& /*name*/) {}
+};
+
+}  // namespace Engine

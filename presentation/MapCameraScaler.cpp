@@ -1,0 +1,5 @@
+#include "presentation/MapCameraScaler.h"
+
+void MapCameraScaler::FitCameraSize() {
+    cameraSize = fitSize;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The render part of a pawn.
+#include "presentation/RenderComponent.h"
+
+namespace Engine {
+
+class PawnRenderComponent : public RenderComponent {
+public:
+    explicit PawnRenderComponent(Actor* owner) : RenderComponent(owner) {}
+};
+
+}  // namespace Engine

@@ -1,0 +1,12 @@
+#pragma once
+// The render part of a scene actor. Its drawing comes with the battle presentation.
+#include "engine/Component.h"
+
+namespace Engine {
+
+class RenderComponent : public Component {
+public:
+    explicit RenderComponent(Actor* owner) : Component(owner) {}
+};
+
+}  // namespace Engine
