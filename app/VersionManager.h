@@ -1,0 +1,28 @@
+#pragma once
+// The hot update's view of the resource files: an installed copy under the persistent "Version"
+// folder wins over the packaged copy. Main thread.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/TSingleton.h"
+
+namespace Engine {
+
+class VersionManager : public Util::TSingleton<VersionManager> {
+public:
+    void Init() override;
+
+    // The whole file at `path` (relative to the resource root, as "Configs/ConfigHero.bin"):
+    // the installed copy when it exists, else the packaged copy through SDKManager::LoadBytes;
+    // nothing when neither gives bytes. Absolute paths and ".." parts give nothing. Logs nothing.
+    std::optional<std::string> ReadFileAllBytes(std::string_view path) const;
+
+    // The folder where the hot update installs files: persistent data folder + "/Version".
+    const std::string& persistentDataVersionPath() const { return persistentDataVersionPath_; }
+
+private:
+    std::string persistentDataVersionPath_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,59 @@
+#pragma once
+// The 27 table messages of the game data, as one list for the registry and the data build tool:
+//   #define X(Table) ...   QUOR_CONFIG_TABLES(X)
+#include "config/ConfigAntiAddiction.pb.h"
+#include "config/ConfigBase.pb.h"
+#include "config/ConfigCampSolder.pb.h"
+#include "config/ConfigConfig.pb.h"
+#include "config/ConfigFxProperty.pb.h"
+#include "config/ConfigGlobal.pb.h"
+#include "config/ConfigHero.pb.h"
+#include "config/ConfigHeroProduce.pb.h"
+#include "config/ConfigIntensify.pb.h"
+#include "config/ConfigItemAudio.pb.h"
+#include "config/ConfigModeBase.pb.h"
+#include "config/ConfigMonster.pb.h"
+#include "config/ConfigMonsterGroup.pb.h"
+#include "config/ConfigMonsterWave.pb.h"
+#include "config/ConfigPveMonsterHpSp.pb.h"
+#include "config/ConfigPvpBoss.pb.h"
+#include "config/ConfigPvpMonsterHpSp.pb.h"
+#include "config/ConfigSkill.pb.h"
+#include "config/ConfigSound.pb.h"
+#include "config/ConfigState.pb.h"
+#include "config/ConfigStatutoryHoliday.pb.h"
+#include "config/ConfigSurvivalModeHpSp.pb.h"
+#include "config/ConfigSurvivalModeKo.pb.h"
+#include "config/ConfigSurvivalModePhases.pb.h"
+#include "config/ConfigTalentSkillAttr.pb.h"
+#include "config/ConfigTalkingData.pb.h"
+#include "config/ConfigTrajectoryOffset.pb.h"
+
+#define QUOR_CONFIG_TABLES(X) \
+    X(ConfigAntiAddiction) \
+    X(ConfigBase) \
+    X(ConfigCampSolder) \
+    X(ConfigConfig) \
+    X(ConfigFxProperty) \
+    X(ConfigGlobal) \
+    X(ConfigHero) \
+    X(ConfigHeroProduce) \
+    X(ConfigIntensify) \
+    X(ConfigItemAudio) \
+    X(ConfigModeBase) \
+    X(ConfigMonster) \
+    X(ConfigMonsterGroup) \
+    X(ConfigMonsterWave) \
+    X(ConfigPveMonsterHpSp) \
+    X(ConfigPvpBoss) \
+    X(ConfigPvpMonsterHpSp) \
+    X(ConfigSkill) \
+    X(ConfigSound) \
+    X(ConfigState) \
+    X(ConfigStatutoryHoliday) \
+    X(ConfigSurvivalModeHpSp) \
+    X(ConfigSurvivalModeKo) \
+    X(ConfigSurvivalModePhases) \
+    X(ConfigTalentSkillAttr) \
+    X(ConfigTalkingData) \
+    X(ConfigTrajectoryOffset)
