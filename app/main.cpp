@@ -1,15 +1,47 @@
-// The program. Until the application frame runs, it prints its usage.
+// The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
+// or the number of frames given with --frames.
+#include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+
+#include "engine/CmdLogger.h"
+#include "engine/EngineLauncher.h"
+#include "engine/EngineLogger.h"
+#include "host/Application.h"
+#include "host/CommandLine.h"
+#include "host/FrameLoop.h"
+#include "host/GameObject.h"
+#include "host/PlayerPrefs.h"
+
+namespace {
+
+extern "C" void OnInterrupt(int) { Host::Application::Quit(); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::printf(
-        "usage: quor_client [options]\n"
-        "  --data DIR        the persistent data folder (settings, logs, installed updates)\n"
-        "  --packaged DIR    the packaged data folder\n"
-        "  --frames N        run N frames without a window, then quit\n"
-        "  --help            this text\n");
+    const Host::CommandLine options = Host::CommandLine::Parse(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s\n%s", options.error.c_str(), Host::CommandLine::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", Host::CommandLine::Usage());
+        return 0;
+    }
+    options.Apply();
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    Engine::EngineLogger::LogFormat("Data folder {0}, packaged data {1}", Host::Application::persistentDataPath(),
+                                    Host::Application::streamingAssetsPath());
+    {
+        Host::FrameLoop loop(std::make_unique<Host::RealClock>());
+        Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
+        loop.Run(options.frames);
+    }
+    Host::PlayerPrefs::Save();
+    Engine::CmdLogger::WaitForWrites();
+    Engine::EngineLogger::Log(Host::Application::IsQuitRequested() ? "Quit on request" : "Quit after the frames");
     return 0;
 }

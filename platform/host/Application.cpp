@@ -1,5 +1,6 @@
 #include "host/Application.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,8 @@ std::string DefaultPersistentPath() {
 
 std::string g_persistent;
 std::string g_streaming;
+std::atomic<bool> g_quit{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 }  // namespace
 
@@ -38,5 +41,11 @@ void Application::SetPersistentDataPath(std::string path) {
 const std::string& Application::streamingAssetsPath() { return g_streaming; }
 
 void Application::SetStreamingAssetsPath(std::string path) { g_streaming = std::move(path); }
+
+void Application::Quit() { g_quit.store(true); }
+
+bool Application::IsQuitRequested() { return g_quit.load(); }
+
+void Application::ClearQuitRequest() { g_quit.store(false); }
 
 }  // namespace Host

@@ -14,6 +14,12 @@ public:
     // The folder of the packaged (installed, read-only) data.
     static const std::string& streamingAssetsPath();
     static void SetStreamingAssetsPath(std::string path);
+
+    // Asks the frame loop to end after the current frame. Safe from any thread and from a signal handler.
+    static void Quit();
+    static bool IsQuitRequested();
+    // Forgets a request (a new loop in the same process, as in tests).
+    static void ClearQuitRequest();
 };
 
 }  // namespace Host

@@ -1,0 +1,84 @@
+#include "app/LaunchSequence.h"
+
+#include "app/LuaManager.h"
+#include "app/UIGameClient.h"
+#include "engine/EngineLogger.h"
+#include "engine/EventDispatcher.h"
+#include "engine/GameInstance.h"
+#include "engine/Localization.h"
+
+LaunchSequence::LaunchSequence() = default;
+
+LaunchSequence::~LaunchSequence() = default;
+
+void LaunchSequence::Init() {
+    Engine::EventDispatcher::Global().Regist(EVENT_ALL_STEP_DONE, Act<>(this, &LaunchSequence::OnAllStepDone));
+    Engine::EventDispatcher::Global().Regist(EVENT_UPDATE_DONE, Act<>(this, &LaunchSequence::OnUpdateDone));
+}
+
+void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isRestart, Act<> done) {
+    Engine::EngineLogger::LogFormat("LaunchSequence: start up (restart {0})", isRestart);
+    InitUIBackstage();
+    if (!isRestart) {
+        Engine::GameInstance::Instance()->Start();
+        if (showLogViewer) Engine::EngineLogger::Log("LaunchSequence: no in-game log viewer on this build");
+    }
+    uiClient_ = std::make_unique<UI::UIGameClient>();
+    completions_.Combine(done);
+    if (routine_ && host_) host_->StopRoutine(routine_);
+    host_ = host;
+    routine_ = host_ ? host_->StartRoutine(Steps()) : 0;
+}
+
+Host::Routine LaunchSequence::Steps() {
+    co_await Host::NextFrame{};
+    Engine::EngineLogger::Log("LaunchSequence: hot update");
+    co_await Host::NextFrame{};
+    Engine::EngineLogger::Log("LaunchSequence: Lua start");
+    UI::LuaManager::Instance();
+    co_await Host::NextFrame{};
+    Engine::EngineLogger::LogFormat("LaunchSequence: language strings {0}", Engine::Localization::GetLanguage());
+    co_await Host::NextFrame{};
+    Engine::EngineLogger::Log("LaunchSequence: common resources");
+    routine_ = 0;
+    AllStepDone();
+}
+
+void LaunchSequence::AllStepDone() { Engine::EventDispatcher::Global().DispatchEvent(EVENT_ALL_STEP_DONE); }
+
+void LaunchSequence::OnAllStepDone() {
+    Engine::EngineLogger::Log("LaunchSequence: all steps done");
+    // Taken out first: a callback may start the sequence again.
+    auto callbacks = completions_;
+    completions_.Clear();
+    callbacks();
+}
+
+void LaunchSequence::OnUpdateDone() {}
+
+void LaunchSequence::CleanUp() {
+    Engine::EngineLogger::Log("LaunchSequence: clean up");
+    if (routine_ && host_) host_->StopRoutine(routine_);
+    routine_ = 0;
+    completions_.Clear();
+    uiClient_.reset();
+    backstage_ = false;
+    if (Engine::GameInstance::HasInstance()) Engine::GameInstance::Instance()->Cleanup();
+}
+
+void LaunchSequence::InitUIBackstage() {
+    if (backstage_) return;
+    backstage_ = true;
+    Engine::EngineLogger::Log("LaunchSequence: UI backstage 1080x1920");
+}
+
+void LaunchSequence::Dispose() {
+    Engine::EventDispatcher::Global().UnRegist(EVENT_ALL_STEP_DONE, Act<>(this, &LaunchSequence::OnAllStepDone));
+    Engine::EventDispatcher::Global().UnRegist(EVENT_UPDATE_DONE, Act<>(this, &LaunchSequence::OnUpdateDone));
+    if (routine_ && host_) host_->StopRoutine(routine_);
+    routine_ = 0;
+    host_ = nullptr;
+    completions_.Clear();
+    uiClient_.reset();
+    Util::TSingleton<LaunchSequence>::Dispose();
+}

@@ -1,0 +1,18 @@
+#include "engine/WorldContext.h"
+
+namespace Engine {
+
+WorldContext& WorldContext::DefaultContext() {
+    static WorldContext context;
+    return context;
+}
+
+WorldContext WorldContext::Clone() const {
+    WorldContext copy;
+    copy.netMode = netMode;
+    copy.fURL = fURL;
+    copy.settings = settings;
+    return copy;
+}
+
+}  // namespace Engine

@@ -1,0 +1,72 @@
+#include "host/CommandLine.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "host/Application.h"
+
+namespace Host {
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames";
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (!takesValue) {
+            options.error = "unknown option: " + arg;
+            return options;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            options.error = "missing value for " + arg;
+            return options;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--data") {
+            options.dataPath = value;
+        } else if (arg == "--packaged") {
+            options.packagedPath = value;
+        } else {
+            std::int64_t n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1) {
+                options.error = "--frames needs a whole number of at least 1: " + value;
+                return options;
+            }
+            options.frames = n;
+        }
+    }
+    return options;
+}
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return Parse(args);
+}
+
+void CommandLine::Apply() const {
+    if (!dataPath.empty()) Application::SetPersistentDataPath(dataPath);
+    Application::SetStreamingAssetsPath(packagedPath.empty() ? DefaultPackagedPath() : packagedPath);
+}
+
+std::string CommandLine::DefaultPackagedPath() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto base = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    return (base / "data").string();
+}
+
+const char* CommandLine::Usage() {
+    return "usage: quor_client [options]\n"
+           "  --data DIR        the persistent data folder (settings, logs, installed updates)\n"
+           "  --packaged DIR    the packaged data folder\n"
+           "  --frames N        run N frames without a window, then quit\n"
+           "  --help            this text\n";
+}
+
+}  // namespace Host

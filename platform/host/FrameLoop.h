@@ -1,0 +1,42 @@
+#pragma once
+// The engine's frame loop over the current scene. One frame:
+//   time moves from the clock; Start of new behaviours; Update; routines whose wait ended;
+//   LateUpdate; end-of-frame routines; destroyed objects retire.
+#include <cstdint>
+#include <memory>
+
+#include "host/Time.h"
+
+namespace Host {
+
+class FrameLoop {
+public:
+    explicit FrameLoop(std::unique_ptr<Clock> clock);
+    // Frees every scene object that is left.
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    void RunFrame();
+    // Frames until the application is asked to quit, or `maxFrames` of them when that is positive;
+    // with a real clock, frames are spaced to at most `targetFrameRate` per second. Then Quit().
+    void Run(std::int64_t maxFrames, int targetFrameRate = 60);
+    // With a stepped clock: advances it by its step before each of `frames` frames.
+    void Step(int frames = 1);
+
+    // The application goes to (true) or comes back from (false) the background.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    // OnApplicationQuit on every behaviour, once; then the scene is cleared.
+    void Quit();
+
+    Clock& clock() { return *clock_; }
+
+private:
+    std::unique_ptr<Clock> clock_;
+    double lastFrameTime_ = 0.0;
+    bool paused_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace Host

@@ -1,0 +1,107 @@
+// The program itself, run as a child process the way scripts/run starts it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/Application.h"
+
+namespace {
+
+std::filesystem::path Program() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quor_client";
+}
+
+class MainTest : public ::testing::Test {
+protected:
+    MainTest() {
+        data = std::filesystem::path(Host::Application::persistentDataPath()) /
+               ("main-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(data);
+    }
+    void SetUp() override {
+        if (!std::filesystem::exists(Program())) GTEST_SKIP() << "quor_client is not built";
+    }
+    std::filesystem::path data;
+};
+
+// Reads the child's output line by line until `stop` returns true or the output ends.
+template <class Stop>
+std::string ReadUntil(FILE* out, Stop stop) {
+    std::string all;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+        all += line;
+        if (stop(std::string(line))) break;
+    }
+    return all;
+}
+
+TEST_F(MainTest, AWindowLessRunOfSomeFramesStartsUpAndQuitsSavingTheSettings) {
+    const std::string command = Program().string() + " --data '" + data.string() + "' --frames 8 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    const std::string log = ReadUntil(out, [](const std::string&) { return false; });
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    std::size_t at = 0;
+    for (const char* step : {"EngineLauncher: start up", "LaunchSequence: hot update", "LaunchSequence: Lua start",
+                             "LaunchSequence: language strings", "LaunchSequence: common resources",
+                             "LaunchSequence: all steps done", "EngineLauncher: quit", "Quit after the frames"}) {
+        const std::size_t found = log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << log;
+        at = found;
+    }
+    EXPECT_TRUE(std::filesystem::exists(data / "Setting.ltr"));
+    EXPECT_TRUE(std::filesystem::exists(data / "prefs.txt"));
+}
+
+TEST_F(MainTest, BadOptionsPrintTheUsageAndFail) {
+    const std::string command = Program().string() + " --frames none 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    const std::string log = ReadUntil(out, [](const std::string&) { return false; });
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(log.find("usage: quor_client"), std::string::npos);
+}
+
+TEST_F(MainTest, AnInterruptQuitsCleanly) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string program = Program().string();
+    const std::string dataArg = data.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::alarm(60);  // bounds the child should the interrupt be lost
+        ::execl(program.c_str(), program.c_str(), "--data", dataArg.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    FILE* out = ::fdopen(pipeFds[0], "r");
+    ASSERT_NE(out, nullptr);
+    // Interrupt once the start-up has finished its steps.
+    std::string log = ReadUntil(out, [](const std::string& l) { return l.find("all steps done") != std::string::npos; });
+    ::kill(child, SIGINT);
+    log += ReadUntil(out, [](const std::string&) { return false; });
+    std::fclose(out);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find("EngineLauncher: quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("Quit on request"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(data / "Setting.ltr"));
+}
+
+}  // namespace

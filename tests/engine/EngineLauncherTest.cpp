@@ -1,0 +1,186 @@
+#include "engine/EngineLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/LaunchSequence.h"
+#include "app/UIGameClient.h"
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "engine/GameInstance.h"
+#include "engine/LocalDataManager.h"
+#include "host/GameObject.h"
+#include "host/PlayerPrefs.h"
+
+namespace {
+
+using Server = Engine::EngineLauncher::ServerEntry;
+
+class EngineLauncherTest : public Testing::EngineFrame {
+protected:
+    EngineLauncherTest() {
+        Lua("LoginController = { serverValues = { {host = 'alpha', port = 1001}, {host = 'beta', port = '1002'} } }");
+    }
+    Engine::EngineLauncher* Launch() {
+        auto* go = Host::GameObject::Create("EngineLauncher");
+        return go->AddComponent<Engine::EngineLauncher>();
+    }
+    // Frames until the login world exists (bounded).
+    void RunUntilWorld() {
+        for (int i = 0; i < 20 && !Engine::GameInstance::Instance()->GetWorld(); ++i) loop->Step(1);
+    }
+    int StartWorldCount(const Testing::LogCapture& logs) const {
+        int n = 0;
+        for (const auto& t : logs.Texts(Host::LogType::Log))
+            if (t.rfind("StartWorld:", 0) == 0) ++n;
+        return n;
+    }
+    std::string Host_() const { return Engine::GameInstance::Instance()->GetWorld()->Context.fURL.host; }
+};
+
+TEST_F(EngineLauncherTest, ServerIndexSelectsTheServer) {
+    struct Case {
+        int index;
+        const char* host;
+    };
+    for (const Case& c : {Case{0, "alpha"}, Case{1, "beta"}, Case{2, "alpha"}, Case{99, "alpha"}, Case{-1, "alpha"}}) {
+        Host::PlayerPrefs::SetInt("serverIndex", c.index);
+        Engine::EngineLauncher launcher;
+        launcher.StartWorld();
+        ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+        const auto& url = Engine::GameInstance::Instance()->GetWorld()->Context.fURL;
+        EXPECT_EQ(url.host, c.host) << c.index;
+        EXPECT_EQ(url.port, std::string(c.host) == "alpha" ? 1001 : 1002);
+        EXPECT_EQ(url.gameType, "LoginScene");
+        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.worldType, Engine::EWorldType::Lobby);
+        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.netMode, Engine::ENetMode::NM_SERVER);
+    }
+}
+
+TEST_F(EngineLauncherTest, MalformedEntriesAreSkippedForTheFirstWellFormedOne) {
+    Lua("LoginController.serverValues = { 'text', {host = 'a'}, {host = 'b', port = 'x'}, {host = 'c', port = 3.5},"
+        " {host = 'd', port = 70000}, {port = 5}, {host = 'e', port = '-4'}, {host = 'ok', port = '4000'} }");
+    Host::PlayerPrefs::SetInt("serverIndex", 2);
+    Engine::EngineLauncher launcher;
+    launcher.StartWorld();
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Host_(), "ok");
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.fURL.port, 4000);
+}
+
+TEST_F(EngineLauncherTest, NoUsableServerLogsAndStaysInTheLoginScene) {
+    for (const char* code : {"LoginController.serverValues = {}", "LoginController.serverValues = { {host = 'a'} }",
+                             "LoginController = nil"}) {
+        Lua(code);
+        Testing::LogCapture logs;
+        Engine::EngineLauncher launcher;
+        launcher.StartWorld();
+        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), nullptr) << code;
+        EXPECT_TRUE(logs.Has(Host::LogType::Error, "no usable server")) << code;
+    }
+}
+
+TEST(EngineLauncherSelectTest, SelectServer) {
+    const std::vector<std::optional<Server>> servers = {std::nullopt, Server{"b", 2}, Server{"c", 3}};
+    EXPECT_EQ(Engine::EngineLauncher::SelectServer(servers, 2)->host, "c");
+    EXPECT_EQ(Engine::EngineLauncher::SelectServer(servers, 0)->host, "b");
+    EXPECT_EQ(Engine::EngineLauncher::SelectServer(servers, 3)->host, "b");
+    EXPECT_EQ(Engine::EngineLauncher::SelectServer(servers, -5)->host, "b");
+    EXPECT_FALSE(Engine::EngineLauncher::SelectServer({}, 0).has_value());
+}
+
+TEST_F(EngineLauncherTest, StartUpRunsOverFramesAndStartsTheLoginWorldOnce) {
+    Testing::LogCapture logs;
+    Engine::EngineLauncher* launcher = Launch();
+    EXPECT_EQ(Engine::EngineLauncher::Instance, launcher);
+    EXPECT_TRUE(launcher->gameObject()->survivesSceneLoad());
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    RunUntilWorld();
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Host_(), "alpha");
+    loop->Step(5);
+    EXPECT_EQ(StartWorldCount(logs), 1);
+    // Ticked every frame: the lobby connection counts the game instance's ticks.
+    const int ticks = Engine::GameInstance::Instance()->GetWorld()->NetSystem->LobbyConnection()->ticks;
+    loop->Step(3);
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->NetSystem->LobbyConnection()->ticks, ticks + 3);
+}
+
+struct ActionLog {
+    std::vector<std::string> entries;
+    void First() { entries.push_back("first after " + Where()); }
+    void Second() { entries.push_back("second after " + Where()); }
+    void Early() { entries.push_back("early"); }
+    static std::string Where() {
+        auto* w = Engine::GameInstance::Instance()->GetWorld();
+        return w ? w->Context.fURL.host : "no world";
+    }
+};
+
+TEST_F(EngineLauncherTest, RestartActionsRunOnceAfterStartWorldAndNeverOnTheFirstStart) {
+    Testing::LogCapture logs;
+    ActionLog actions;
+    Engine::EngineLauncher* launcher = Launch();
+    launcher->m_restartAction.Combine(Act<>(&actions, &ActionLog::Early));  // waits for a restart
+    RunUntilWorld();
+    loop->Step(2);
+    EXPECT_TRUE(actions.entries.empty());
+    EXPECT_EQ(Host_(), "alpha");
+
+    Lua("LoginController = { serverValues = { {host = 'gamma', port = 2001} } }");
+    launcher->ReStartUp(Act<>(&actions, &ActionLog::First));
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), nullptr);  // the clean-up ran at once
+    EXPECT_TRUE(launcher->Restarting());
+    loop->Step(1);
+    launcher->ReStartUp(Act<>(&actions, &ActionLog::Second));  // during the restart: only appended
+    launcher->ReStartUp(nullptr);
+    RunUntilWorld();
+    loop->Step(10);
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Host_(), "gamma");
+    EXPECT_EQ(StartWorldCount(logs), 2);
+    EXPECT_EQ(actions.entries, (std::vector<std::string>{"early", "first after gamma", "second after gamma"}));
+    EXPECT_FALSE(launcher->Restarting());
+    EXPECT_FALSE(launcher->m_restartAction);
+}
+
+TEST_F(EngineLauncherTest, RestartFromTheLuaUI) {
+    Engine::EngineLauncher* launcher = Launch();
+    RunUntilWorld();
+    UI::UIGameClient::ReStartUp();
+    EXPECT_TRUE(launcher->Restarting());
+    RunUntilWorld();
+    EXPECT_FALSE(launcher->Restarting());
+}
+
+TEST_F(EngineLauncherTest, PauseReachesTheLuaUIOnceItIsInitialised) {
+    Lua("Main = { paused = {} } function Main.OnApplicationPause(p) table.insert(Main.paused, tostring(p)) end");
+    Launch();
+    RunUntilWorld();
+    loop->SetPaused(true);  // the Lua client has not started: nothing reaches it
+    loop->SetPaused(false);
+    ASSERT_NE(LaunchSequence::Instance()->UIClient(), nullptr);
+    LaunchSequence::Instance()->UIClient()->luaInitialised = true;
+    loop->SetPaused(true);
+    loop->SetPaused(false);
+    auto* lua = UI::LuaManager::Instance()->lua();
+    EXPECT_EQ(lua->GetValue("Main.paused").AsTable().Length(), 2);
+    EXPECT_EQ(lua->GetValue("Main.paused").AsTable().Get(1).AsString(), "true");
+    EXPECT_EQ(lua->GetValue("Main.paused").AsTable().Get(2).AsString(), "false");
+}
+
+TEST_F(EngineLauncherTest, QuitDisposesTheGameInstanceAndSavesTheSettings) {
+    Launch();
+    RunUntilWorld();
+    Engine::GameInstance::Instance()->LocalDataManager()->AddLocalData("quitKey", "1");
+    loop->Quit();
+    EXPECT_FALSE(Engine::GameInstance::HasInstance());
+    EXPECT_FALSE(LaunchSequence::HasInstance());
+    EXPECT_EQ(Engine::EngineLauncher::Instance, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(dataDir / "Setting.ltr"));
+}
+
+}  // namespace

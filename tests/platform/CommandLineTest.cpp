@@ -1,0 +1,46 @@
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/Application.h"
+
+namespace {
+
+TEST(CommandLineTest, Options) {
+    const auto o = Host::CommandLine::Parse({"--data", "/tmp/d", "--packaged", "/tmp/p", "--frames", "12"});
+    EXPECT_TRUE(o.error.empty());
+    EXPECT_EQ(o.dataPath, "/tmp/d");
+    EXPECT_EQ(o.packagedPath, "/tmp/p");
+    EXPECT_EQ(o.frames, 12);
+    EXPECT_FALSE(o.help);
+    EXPECT_TRUE(Host::CommandLine::Parse({"--help"}).help);
+    EXPECT_EQ(Host::CommandLine::Parse({}).frames, 0);
+}
+
+TEST(CommandLineTest, BadInputIsAnError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"}, {"--frames", "0"}, {"--frames", "-1"}, {"--frames", "3x"}, {"--frames", ""},
+        {"--data"},   {"--bogus"},       {"--frames", "99999999999999999999"},
+    };
+    for (const auto& args : cases) {
+        const auto o = Host::CommandLine::Parse(args);
+        EXPECT_FALSE(o.error.empty()) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    }
+}
+
+TEST(CommandLineTest, ApplySetsTheFolders) {
+    const std::string previous = Host::Application::persistentDataPath();
+    const std::string dir = previous + "/cmdline";
+    Host::CommandLine::Parse({"--data", dir, "--packaged", "/opt/quor/data"}).Apply();
+    EXPECT_EQ(Host::Application::persistentDataPath(), dir);
+    EXPECT_EQ(Host::Application::streamingAssetsPath(), "/opt/quor/data");
+    Host::CommandLine::Parse({}).Apply();
+    EXPECT_EQ(Host::Application::persistentDataPath(), dir);  // no option keeps what is set
+    EXPECT_EQ(Host::Application::streamingAssetsPath(), Host::CommandLine::DefaultPackagedPath());
+    Host::Application::SetPersistentDataPath(previous);
+}
+
+}  // namespace

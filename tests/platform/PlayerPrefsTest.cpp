@@ -1,0 +1,80 @@
+#include "host/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/LogCapture.h"
+#include "host/Application.h"
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    PlayerPrefsTest() {
+        previous_ = Host::Application::persistentDataPath();
+        dir_ = std::filesystem::path(previous_) / ("prefs-" + std::string(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        Host::Application::SetPersistentDataPath(dir_.string());
+    }
+    ~PlayerPrefsTest() override {
+        Host::Application::SetPersistentDataPath(previous_);
+        Host::PlayerPrefs::Reload();
+    }
+    std::string previous_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveSaveAndReload) {
+    EXPECT_EQ(Host::PlayerPrefs::GetInt("serverIndex"), 0);
+    EXPECT_EQ(Host::PlayerPrefs::GetInt("serverIndex", 7), 7);
+    Host::PlayerPrefs::SetInt("serverIndex", -3);
+    Host::PlayerPrefs::SetFloat("volume", 0.75f);
+    Host::PlayerPrefs::SetString("odd key\twith\nbreaks\\", "line1\nline2\ttab\\");
+    ASSERT_TRUE(Host::PlayerPrefs::Save());
+    Host::PlayerPrefs::Reload();
+    EXPECT_EQ(Host::PlayerPrefs::GetInt("serverIndex"), -3);
+    EXPECT_FLOAT_EQ(Host::PlayerPrefs::GetFloat("volume"), 0.75f);
+    EXPECT_EQ(Host::PlayerPrefs::GetString("odd key\twith\nbreaks\\"), "line1\nline2\ttab\\");
+}
+
+TEST_F(PlayerPrefsTest, ATypeMismatchReadsTheDefault) {
+    Host::PlayerPrefs::SetString("n", "5");
+    EXPECT_EQ(Host::PlayerPrefs::GetInt("n", -1), -1);
+    EXPECT_TRUE(Host::PlayerPrefs::HasKey("n"));
+    Host::PlayerPrefs::DeleteKey("n");
+    EXPECT_FALSE(Host::PlayerPrefs::HasKey("n"));
+}
+
+TEST_F(PlayerPrefsTest, UnsavedValuesAreLostOnReload) {
+    Host::PlayerPrefs::SetInt("a", 1);
+    Host::PlayerPrefs::Reload();
+    EXPECT_FALSE(Host::PlayerPrefs::HasKey("a"));
+}
+
+TEST_F(PlayerPrefsTest, ADamagedFileIsIgnoredWhole) {
+    for (const char* text : {"not prefs\n", "quor-prefs 1\ni\ta\t1\nx\tb\t2\n", "quor-prefs 1\ns\tk\tbad\\q\n"}) {
+        {
+            std::ofstream out(Host::PlayerPrefs::FilePath(), std::ios::trunc);
+            out << text;
+        }
+        Testing::LogCapture logs;
+        Host::PlayerPrefs::Reload();
+        EXPECT_FALSE(Host::PlayerPrefs::HasKey("a")) << text;
+        EXPECT_TRUE(logs.Has(Host::LogType::Warning, "damaged")) << text;
+    }
+}
+
+TEST_F(PlayerPrefsTest, AnotherFolderMeansAnotherStore) {
+    Host::PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(Host::PlayerPrefs::Save());
+    Host::Application::SetPersistentDataPath((dir_ / "other").string());
+    EXPECT_FALSE(Host::PlayerPrefs::HasKey("a"));
+    Host::Application::SetPersistentDataPath(dir_.string());
+    EXPECT_EQ(Host::PlayerPrefs::GetInt("a"), 1);
+}
+
+}  // namespace
