@@ -1,0 +1,93 @@
+// Frames per second through the battle frame writer (record -> body -> packed frame) and reader
+// (frame check -> view -> record), for a small operation and a four-player roster.
+#include "net/BaseStructRecv.h"
+#include "net/BaseStructSend.h"
+#include "net/BattleFrame.h"
+#include "net/ProtoBufShared.h"
+#include "net/messages/BattleMsg.h"
+#include "net/messages/MsgBattleOpt.h"
+#include "net/messages/MsgHero.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+GameMsg::MsgBattleOpt Operation() {
+    GameMsg::MsgBattleOpt opt;
+    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
+    opt.FrameNum = 12345;
+    opt.IdUser = 7;
+    opt.Data1 = 2;
+    opt.Data2 = 1;
+    return opt;
+}
+
+GameMsg::MsgHero Roster() {
+    GameMsg::MsgHero hero;
+    hero.FrameNum = 1;
+    hero.RndSeed = 0x12345678;
+    for (int p = 0; p < 4; ++p) {
+        auto& info = hero.Infolist.emplace_back();
+        info.Iduser = static_cast<std::uint32_t>(100 + p);
+        info.IduserPs = "platform-user-" + std::to_string(p);
+        info.Camp = static_cast<std::uint32_t>(p);
+        info.Life = 20;
+        info.Money = 300;
+        for (std::uint32_t h = 0; h < 5; ++h) {
+            info.HeroTypeId.push_back(10001 + h);
+            info.HeroLev.push_back(1 + h);
+        }
+        info.InitiativeTalentId = {501, 502};
+        info.PassiveTalentId = {601};
+    }
+    return hero;
+}
+
+template <class Record>
+void WriteFrames(benchmark::State& state, const Record& record, int id) {
+    NetDriver::BaseStructSend frame;
+    for (auto _ : state) {
+        frame.Reset(id);
+        if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) state.SkipWithError("write failed");
+        frame.package();
+        benchmark::DoNotOptimize(frame.buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frame_bytes"] = static_cast<double>(frame.buffer.size());
+}
+
+template <class Record>
+void ReadFrames(benchmark::State& state, const Record& record, int id) {
+    NetDriver::BaseStructSend frame;
+    frame.Reset(id);
+    NetDriver::ProtoBufShared::WriteBody(record, frame);
+    frame.package();
+    const int length = static_cast<int>(frame.buffer.size());
+    NetDriver::BaseStructRecv view(id);
+    Record received;
+    std::string error;
+    for (auto _ : state) {
+        if (!NetDriver::BattleFrame::Accept(frame.buffer.data(), length, id)) state.SkipWithError("frame refused");
+        view.iMsgID = id;
+        view.PointAtFrame(frame.buffer.data(), length);
+        if (!NetDriver::ProtoBufShared::ReadBody(view, received, error)) state.SkipWithError("read failed");
+        view.Clear();
+        benchmark::DoNotOptimize(received);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WriteBattleOpt(benchmark::State& state) { WriteFrames(state, Operation(), GameMsg::BattleMsg::_MSG_BATTLE_OPT); }
+void BM_ReadBattleOpt(benchmark::State& state) { ReadFrames(state, Operation(), GameMsg::BattleMsg::_MSG_BATTLE_OPT); }
+void BM_WriteHeroRoster(benchmark::State& state) { WriteFrames(state, Roster(), GameMsg::BattleMsg::_MSG_HERO); }
+void BM_ReadHeroRoster(benchmark::State& state) { ReadFrames(state, Roster(), GameMsg::BattleMsg::_MSG_HERO); }
+
+}  // namespace
+
+BENCHMARK(BM_WriteBattleOpt);
+BENCHMARK(BM_ReadBattleOpt);
+BENCHMARK(BM_WriteHeroRoster);
+BENCHMARK(BM_ReadHeroRoster);
+BENCHMARK_MAIN();

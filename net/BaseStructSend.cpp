@@ -1,0 +1,25 @@
+#include "net/BaseStructSend.h"
+
+#include "net/LobbyMessageProtocol.h"
+#include "net/PackageProtocol.h"
+
+#include <cstring>
+
+namespace NetDriver {
+
+void BaseStructSend::package() {
+    buffer.resize(static_cast<std::size_t>(BattleFrame::HEAD_SIZE + mPosition));
+    BattleFrame::WriteHead(buffer.data(), mPosition, iSubCommand);
+    if (mPosition > 0) std::memcpy(buffer.data() + BattleFrame::HEAD_SIZE, mByte.data(), static_cast<std::size_t>(mPosition));
+}
+
+bool BaseStructSend::lobbyPackage(LobbyMessageProtocol& protocol, const std::optional<JsonObject>& context) {
+    buffer.clear();
+    static const JsonObject empty = JsonObject::object();
+    const auto body = protocol.Encode(iSubCommand, mObj ? *mObj : empty, context);
+    if (!body) return false;
+    buffer = PackageProtocol::encode(PackageProtocol::TypeOfRoute(iSubCommand), *body);
+    return !buffer.empty();
+}
+
+}  // namespace NetDriver

@@ -1,0 +1,45 @@
+#include "net/ProtoWriter.h"
+
+#include "net/MemoryStream.h"
+
+#include <utility>
+
+namespace NetDriver {
+
+ProtoWriter::ProtoWriter(MemoryStream& stream) : stream_(stream) {
+    sink_.emplace(&stream.Storage());
+    out_.emplace(&*sink_);
+}
+
+ProtoWriter::~ProtoWriter() { Finish(); }
+
+void ProtoWriter::Finish() {
+    if (!out_) return;
+    out_.reset();  // trims the output stream back to the bytes written
+    sink_.reset();
+    stream_.SeekToEnd();
+}
+
+void ProtoWriter::WriteText(std::string_view value) {
+    out_->WriteVarint32(static_cast<std::uint32_t>(value.size()));
+    out_->WriteRaw(value.data(), static_cast<int>(value.size()));
+}
+
+bool ProtoWriter::Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+    return false;
+}
+
+std::size_t ProtoWriter::UInt32Size(std::uint32_t value) {
+    return google::protobuf::io::CodedOutputStream::VarintSize32(value);
+}
+
+std::size_t ProtoWriter::EnumSize(std::int32_t value) {
+    return google::protobuf::io::CodedOutputStream::VarintSize32SignExtended(value);
+}
+
+std::size_t ProtoWriter::TextSize(std::string_view value) {
+    return UInt32Size(static_cast<std::uint32_t>(value.size())) + value.size();
+}
+
+}  // namespace NetDriver

@@ -1,0 +1,30 @@
+#pragma once
+// Battle record: the ping record (2000); nobody sends it.
+#include "net/messages/BattleRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameMsg {
+
+// The ping record (2000); nobody sends it.
+class MsgPing : public BattleRecord {
+public:
+    const char* Name() const override { return "MsgPing"; }
+    void Clear() override;
+    bool Read(NetDriver::ProtoReader& reader) override;
+    // A varint byte count, then that many bytes of fields (a record inside its parent).
+    bool ReadDelimited(NetDriver::ProtoReader& reader);
+    bool Write(NetDriver::ProtoWriter& writer) const override;
+    std::size_t ByteSize() const override;
+    NetDriver::JsonObject ToJson() const override;
+
+    std::uint32_t Time = 0;
+
+private:
+    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+};
+
+}  // namespace GameMsg
