@@ -47,4 +47,14 @@ bool Decoder::decodeDouble(std::size_t offset, const std::uint8_t* bytes, std::s
     return true;
 }
 
+std::uint32_t Decoder::decodeUInt32(const std::uint8_t* bytes, std::size_t size) {
+    std::uint32_t value = 0;
+    int length = 0;
+    return bytes && decodeUInt32(0, bytes, size, value, length) ? value : 0;
+}
+
+std::int32_t Decoder::decodeSInt32(const std::uint8_t* bytes, std::size_t size) {
+    return ZigZag32(decodeUInt32(bytes, size));
+}
+
 }  // namespace NetDriver

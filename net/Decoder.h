@@ -15,6 +15,10 @@ public:
                              int& length);
     static bool decodeUInt64(std::size_t offset, const std::uint8_t* bytes, std::size_t end, std::uint64_t& value,
                              int& length);
+    // The shorthands: the varint at offset 0 of `bytes` (`size` bytes), and that varint zigzag-decoded;
+    // 0 for empty, truncated or over-long input.
+    static std::uint32_t decodeUInt32(const std::uint8_t* bytes, std::size_t size);
+    static std::int32_t decodeSInt32(const std::uint8_t* bytes, std::size_t size);
     static std::int32_t ZigZag32(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
     static std::int64_t ZigZag64(std::uint64_t v) { return static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
     static bool decodeFloat(std::size_t offset, const std::uint8_t* bytes, std::size_t end, float& value);
