@@ -1,0 +1,48 @@
+#include "host/SdlWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/GlDevice.h"
+#include "host/Screenshot.h"
+#include "common/LogCapture.h"
+
+namespace {
+
+using namespace Host;
+
+// Needs a display; the offscreen tests cover the drawing itself.
+TEST(SdlWindowTest, WindowDrawsAndReportsItsSize) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display to open a window on";
+    std::string why;
+    auto window = SdlWindow::Create("test", 64, 48, &why);
+    ASSERT_TRUE(window) << why;
+    GlDevice device(std::move(window));
+    EXPECT_EQ(device.width(), 64);
+    EXPECT_EQ(device.height(), 48);
+    EXPECT_EQ(device.safeArea(), (RectInt{0, 0, 64, 48}));
+    device.Clear({1, 0, 0, 1});
+    EXPECT_EQ(device.ReadPixels({10, 10, 1, 1}).at(0), (Color32{255, 0, 0, 255}));
+    device.Present();
+    for (const WindowEvent& e : device.PollEvents()) EXPECT_NE(e.type, WindowEventType::Quit);
+}
+
+TEST(SdlWindowTest, RunDeviceFallsBackToOffscreenWithoutADisplay) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is there: a window would open";
+    const Testing::LogCapture log;
+    std::unique_ptr<Device> device;
+    try {
+        device = Device::CreateForRun(false, 32, 16);
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << "EGL cannot create a GL 3.3 context: " << e.what();
+    }
+    EXPECT_STREQ(device->backendName(), "gl33");
+    EXPECT_TRUE(log.Has(LogType::Warning, "No display; drawing offscreen"));
+    EXPECT_EQ(device->width(), 32);
+    device->Clear({0, 0, 1, 1});
+    EXPECT_EQ(device->ReadPixels({31, 15, 1, 1}).at(0), (Color32{0, 0, 255, 255}));
+}
+
+}  // namespace
