@@ -1,7 +1,9 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
-// or the number of frames given with --frames.
+// or the number of frames given with --frames. Each frame is drawn: in a window when a display is
+// there, offscreen for --headless and window-less runs of some frames.
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "engine/CmdLogger.h"
@@ -9,9 +11,14 @@
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
 #include "host/CommandLine.h"
+#include "host/Device.h"
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+#include "host/RenderCamera.h"
+#include "host/Renderer.h"
+#include "host/Screenshot.h"
+#include "host/WindowEvent.h"
 
 namespace {
 
@@ -35,13 +42,41 @@ int main(int argc, char** argv) {
 
     Engine::EngineLogger::LogFormat("Data folder {0}, packaged data {1}", Host::Application::persistentDataPath(),
                                     Host::Application::streamingAssetsPath());
+    // The design size offscreen; half of it in a window, so that it fits a desktop screen.
+    const bool offscreen = options.headless || options.frames > 0;
+    std::unique_ptr<Host::Device> device;
+    try {
+        device = offscreen ? Host::Device::CreateForRun(true, 1080, 1920) : Host::Device::CreateForRun(false, 540, 960);
+        Engine::EngineLogger::LogFormat("Drawing with {0} at {1}x{2}", device->backendName(), device->width(),
+                                        device->height());
+    } catch (const std::exception& e) {
+        Engine::EngineLogger::LogErrorFormat("No device to draw with: {0}", e.what());
+    }
+    bool captured = false;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
+        Host::RenderCamera camera;
+        const Host::RenderCamera* cameras[] = {&camera};
+        loop.SetAfterFrame([&](std::int64_t frame) {
+            if (!device) return;
+            for (const Host::WindowEvent& event : device->PollEvents())
+                if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
+            Host::Renderer::RenderScene(*device, cameras);
+            const bool last = options.frames > 0 && frame >= options.frames;
+            if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
+                captured = Host::Screenshot::Capture(*device, options.screenshot);
+                if (captured) Engine::EngineLogger::LogFormat("Screenshot {0}", options.screenshot);
+            }
+            device->Present();
+        });
         loop.Run(options.frames);
+    }
+    if (!options.screenshot.empty() && !captured) {
+        Engine::EngineLogger::LogErrorFormat("No screenshot written to {0}", options.screenshot);
     }
     Host::PlayerPrefs::Save();
     Engine::CmdLogger::WaitForWrites();
     Engine::EngineLogger::Log(Host::Application::IsQuitRequested() ? "Quit on request" : "Quit after the frames");
-    return 0;
+    return !options.screenshot.empty() && !captured ? 1 : 0;
 }

@@ -12,9 +12,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames";
+        const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot";
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--headless") {
+            options.headless = true;
             continue;
         }
         if (!takesValue) {
@@ -30,6 +34,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             options.dataPath = value;
         } else if (arg == "--packaged") {
             options.packagedPath = value;
+        } else if (arg == "--screenshot") {
+            options.screenshot = value;
         } else {
             std::int64_t n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -66,6 +72,8 @@ const char* CommandLine::Usage() {
            "  --data DIR        the persistent data folder (settings, logs, installed updates)\n"
            "  --packaged DIR    the packaged data folder\n"
            "  --frames N        run N frames without a window, then quit\n"
+           "  --headless        draw offscreen; never open a window\n"
+           "  --screenshot FILE write the last frame drawn to FILE (PNG)\n"
            "  --help            this text\n";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's options: the data folders and a window-less run of a fixed number of frames.
+// The program's options: the data folders, a window-less run of a fixed number of frames, and
+// offscreen drawing with a screenshot of the last frame.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@ struct CommandLine {
     std::string dataPath;      // --data DIR; empty keeps the default under the user's data folder
     std::string packagedPath;  // --packaged DIR; empty selects the installed data beside the program
     std::int64_t frames = 0;   // --frames N (N >= 1): run N frames without a window; 0 runs until quit
+    bool headless = false;     // --headless: draw offscreen, never open a window
+    std::string screenshot;    // --screenshot FILE: write the last frame drawn to FILE as PNG
     bool help = false;         // --help
     std::string error;         // set for an unknown option or a bad value; nothing else is then applied
 

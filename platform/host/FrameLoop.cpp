@@ -84,10 +84,12 @@ void FrameLoop::Run(std::int64_t maxFrames, int targetFrameRate) {
     for (std::int64_t n = 0; !Application::IsQuitRequested() && (maxFrames <= 0 || n < maxFrames); ++n) {
         if (stepped) {
             Step(1);
+            if (afterFrame_) afterFrame_(n + 1);
             continue;
         }
         const double start = clock_->Now();
         RunFrame();
+        if (afterFrame_) afterFrame_(n + 1);
         const double spare = minFrame - (clock_->Now() - start);
         if (spare > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
     }

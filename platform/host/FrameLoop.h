@@ -3,7 +3,9 @@
 //   time moves from the clock; Start of new behaviours; Update; routines whose wait ended;
 //   LateUpdate; end-of-frame routines; destroyed objects retire.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "host/Time.h"
 
@@ -21,6 +23,8 @@ public:
     // Frames until the application is asked to quit, or `maxFrames` of them when that is positive;
     // with a real clock, frames are spaced to at most `targetFrameRate` per second. Then Quit().
     void Run(std::int64_t maxFrames, int targetFrameRate = 60);
+    // Called by Run after each frame with the number of frames run so far (drawing, events).
+    void SetAfterFrame(std::function<void(std::int64_t)> afterFrame) { afterFrame_ = std::move(afterFrame); }
     // With a stepped clock: advances it by its step before each of `frames` frames.
     void Step(int frames = 1);
 
@@ -37,6 +41,7 @@ private:
     double lastFrameTime_ = 0.0;
     bool paused_ = false;
     bool quit_ = false;
+    std::function<void(std::int64_t)> afterFrame_;
 };
 
 }  // namespace Host

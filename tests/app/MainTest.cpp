@@ -1,6 +1,7 @@
 // The program itself, run as a child process the way scripts/run starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -105,3 +106,32 @@ TEST_F(MainTest, AnInterruptQuitsCleanly) {
 }
 
 }  // namespace
+
+TEST_F(MainTest, AHeadlessRunWritesItsLastFrameAsPng) {
+    const auto png = data / "last.png";
+    std::filesystem::create_directories(data);
+    const std::string command = Program().string() + " --data '" + data.string() +
+                                "' --headless --frames 3 --screenshot '" + png.string() + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    const std::string log = ReadUntil(out, [](const std::string&) { return false; });
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_NE(log.find("Screenshot " + png.string()), std::string::npos) << log;
+
+    // A PNG of the design size: the signature, then the IHDR chunk's big-endian width and height.
+    FILE* file = std::fopen(png.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char head[24] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    ASSERT_EQ(got, sizeof head);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(signature, signature + 8, head));
+    auto be32 = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
+    EXPECT_EQ(be32(16), 1080);
+    EXPECT_EQ(be32(20), 1920);
+}

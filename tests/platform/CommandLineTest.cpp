@@ -18,12 +18,18 @@ TEST(CommandLineTest, Options) {
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(Host::CommandLine::Parse({"--help"}).help);
     EXPECT_EQ(Host::CommandLine::Parse({}).frames, 0);
+
+    const auto drawing = Host::CommandLine::Parse({"--headless", "--screenshot", "/tmp/s.png", "--frames", "2"});
+    EXPECT_TRUE(drawing.error.empty());
+    EXPECT_TRUE(drawing.headless);
+    EXPECT_EQ(drawing.screenshot, "/tmp/s.png");
+    EXPECT_FALSE(Host::CommandLine::Parse({}).headless);
 }
 
 TEST(CommandLineTest, BadInputIsAnError) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frames"}, {"--frames", "0"}, {"--frames", "-1"}, {"--frames", "3x"}, {"--frames", ""},
-        {"--data"},   {"--bogus"},       {"--frames", "99999999999999999999"},
+        {"--data"},   {"--bogus"},       {"--frames", "99999999999999999999"}, {"--screenshot"},
     };
     for (const auto& args : cases) {
         const auto o = Host::CommandLine::Parse(args);
