@@ -2,6 +2,8 @@
 
 #include "app/LuaManager.h"
 #include "app/UIGameClient.h"
+#include "config/ConfigDataGroupBase.h"
+#include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
@@ -61,9 +63,13 @@ void LaunchSequence::CleanUp() {
     if (routine_ && host_) host_->StopRoutine(routine_);
     routine_ = 0;
     completions_.Clear();
+    if (uiClient_) uiClient_->SendCommand("CmdDestroyUI");
     uiClient_.reset();
     backstage_ = false;
     if (Engine::GameInstance::HasInstance()) Engine::GameInstance::Instance()->Cleanup();
+    // Tables and asset caches load afresh after the restart, from files the hot update may have replaced.
+    Engine::ConfigDataGroupBase::DisposeAll();
+    Engine::ScriptableObjGroupBase::DisposeAll();
 }
 
 void LaunchSequence::InitUIBackstage() {

@@ -24,7 +24,8 @@ public:
 
     void Init() override;
     void StartUp(Host::Behaviour* host, bool showLogViewer, bool isRestart, Act<> done);
-    // Abandons a sequence still running, destroys the UI and cleans the game instance.
+    // Abandons a sequence still running, sends "CmdDestroyUI" and destroys the UI, cleans the game
+    // instance, then disposes every loaded table and asset cache.
     void CleanUp();
     void InitUIBackstage();
     void Dispose() override;

@@ -3,6 +3,11 @@
 // resource work; this keeps the bookkeeping the frame relies on (pending unloads, clean-up).
 #include <map>
 #include <string>
+#include <typeindex>
+
+namespace Host {
+class Object;
+}
 
 namespace Engine {
 
@@ -12,7 +17,7 @@ public:
     static inline ResourceManager* Instance = nullptr;
 
     ResourceManager() = default;
-    ~ResourceManager();
+    virtual ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
 
@@ -23,6 +28,10 @@ public:
     void LoadAssetBundleByTick();
     // Works off the unloads counted by ClearModel.
     void UnLoadAssetBundleByTick();
+    // An asset of `assetClass` named `name`, loaded now from its bundle; null when it cannot be
+    // loaded. The asset belongs to its bundle's loader. No asset bundles exist yet: every load logs
+    // "assetBundle bundle is null!  {bundle path}" and answers null.
+    virtual Host::Object* SyncLoadModel(std::type_index assetClass, const std::string& name);
     // One more pending unload of `bundleName`.
     void ClearModel(const std::string& bundleName);
     int PendingUnloads() const;

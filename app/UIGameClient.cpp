@@ -2,8 +2,40 @@
 
 #include "app/LuaManager.h"
 #include "engine/EngineLauncher.h"
+#include "engine/EngineLogger.h"
+#include "engine/GameInstance.h"
+#include "engine/WorldContext.h"
+
+#include <string>
+#include <vector>
 
 namespace UI {
+namespace {
+
+bool CurrentWorldIs(Engine::EWorldType type) {
+    if (!Engine::GameInstance::HasInstance()) return false;
+    const Engine::World* world = Engine::GameInstance::Instance()->GetWorld();
+    return world && world->Context.worldType == type;
+}
+
+void SendToLua(std::string_view cmdId, std::span<const LuaBind::LuaValue> args = {}) {
+    if (auto* client = dynamic_cast<UIGameClient*>(UIClient::Instance)) client->SendCommand(cmdId, args);
+}
+
+Engine::WorldContext Context(Engine::EWorldType worldType, std::string host, int port, std::string gameType,
+                             int battleType) {
+    Engine::WorldContext context = Engine::WorldContext::DefaultContext().Clone();
+    context.worldType = worldType;
+    context.fURL.host = std::move(host);
+    context.fURL.port = port;
+    context.fURL.gameType = std::move(gameType);
+    context.fURL.battleType = battleType;
+    return context;
+}
+
+void Load(Engine::WorldContext context) { Engine::GameInstance::Instance()->LoadMap(std::move(context)); }
+
+}  // namespace
 
 void UIGameClient::OnApplicationPause(bool paused) {
     if (!luaInitialised || !LuaManager::HasInstance()) return;
@@ -13,8 +45,72 @@ void UIGameClient::OnApplicationPause(bool paused) {
     lua->Call("Main.OnApplicationPause", args);
 }
 
+void UIGameClient::SendCommand(std::string_view cmdId, std::span<const LuaBind::LuaValue> args) {
+    if (!luaInitialised || !LuaManager::HasInstance()) return;
+    LuaBind::LuaState* lua = LuaManager::Instance()->lua();
+    if (!lua) return;
+    std::vector<LuaBind::LuaValue> callArgs;
+    callArgs.reserve(args.size() + 1);
+    callArgs.emplace_back(std::string(cmdId));
+    callArgs.insert(callArgs.end(), args.begin(), args.end());
+    lua->Call("UIManager.Command", callArgs);
+}
+
 void UIGameClient::ReStartUp() {
     if (Engine::EngineLauncher::Instance) Engine::EngineLauncher::Instance->ReStartUp(nullptr);
+}
+
+void UIGameClient::StartLobby(const std::string& host, int port) {
+    Engine::WorldContext context = Context(Engine::EWorldType::Lobby, host, port, "LobbyScene", 0);
+    context.netMode = Engine::ENetMode::NM_SERVER;
+    Load(std::move(context));
+}
+
+void UIGameClient::StartConnectBattle(const std::string& host, int port, int battleType) {
+    if (CurrentWorldIs(Engine::EWorldType::Battle)) return;
+    const LuaBind::LuaState* lua = LuaManager::HasInstance() ? LuaManager::Instance()->lua() : nullptr;
+    const auto chief = lua ? lua->GetTable("UserDataMgr.data.chief") : std::nullopt;
+    const auto room = lua ? lua->GetTable("RoomDataMgr") : std::nullopt;
+    if (!chief || !room) {
+        // A battle server refuses a login without the player and room, so none is attempted.
+        Engine::EngineLogger::LogError("StartConnectBattle: UserDataMgr.data.chief or RoomDataMgr is missing");
+        return;
+    }
+    const LuaBind::LuaValue tag[] = {LuaBind::LuaValue("Lobby")};
+    SendToLua("CmdDestroyUI", tag);
+    Engine::WorldContext context =
+        Context(Engine::EWorldType::Battle, host, port, "Quor.BattleScene", battleType);
+    context.netMode = Engine::ENetMode::NM_SERVER;
+    context.connectionInfo.token = chief->Get("uid").ToText();
+    Load(std::move(context));
+}
+
+void UIGameClient::StartGuideBattle(int type) {
+    if (CurrentWorldIs(Engine::EWorldType::Battle)) return;
+    SendToLua("CmdDestroyUI");
+    Engine::WorldContext context = Context(Engine::EWorldType::Battle, "", 0, "Quor.GuideBattleScene", type);
+    context.netMode = Engine::ENetMode::NM_CLIENT;
+    context.connectionInfo.token = GuideToken;
+    Load(std::move(context));
+}
+
+void UIGameClient::StartDirectBattle() {
+    if (CurrentWorldIs(Engine::EWorldType::DirectBattle)) return;
+    SendToLua("CmdDestroyUI");
+    Engine::WorldContext context = Context(Engine::EWorldType::DirectBattle, DirectBattleHost, DirectBattlePort,
+                                           "Quor.BattleScene", DirectBattleType);
+    context.netMode = Engine::ENetMode::NM_SERVER;
+    Load(std::move(context));
+}
+
+void UIGameClient::StartUnloadBattle() {
+    SendToLua("CmdDestroyUI");
+    Load(Context(Engine::EWorldType::Lobby, "", 0, "UnloadBattleScene", 0));
+}
+
+void UIGameClient::StartGuideUnloadBattle(int /*type*/) {
+    SendToLua("CmdDestroyUI");
+    Load(Context(Engine::EWorldType::Lobby, "", 0, "UnloadGuideBattleScene", 0));
 }
 
 }  // namespace UI

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "engine/BattleEntity.h"
+#include "engine/TimeUtils.h"
 #include "host/Application.h"
 #include "host/Debug.h"
 #include "util/Exceptions.h"
@@ -19,6 +21,13 @@ void EngineLogger::DoLog(int nLogLevel, std::string_view message) {
         case ERROR: Host::Debug::LogError(message); break;
         default: break;
     }
+}
+
+void EngineLogger::LogRecvMsgLine(int logType, std::string_view msgId, std::string_view data) {
+    const BattleEntity* battle = BattleEntity::Instance();
+    const int frame = battle ? battle->FrameRate() : 0;
+    DoLog(logType, Util::Format("<color=#0293F3>Receiver MsgID:{0},Data:{1},ClientFrame:{2},Time:{3}</color>", msgId,
+                                data, frame, TimeUtils::GetCurrSystemTime()));
 }
 
 std::int64_t EngineLogger::GetMilliSecond() {

@@ -1,16 +1,22 @@
 #pragma once
 // The program's one logging facade. Console operations may be called from any thread.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "util/StringFormat.h"
 
-namespace NetDriver {
-class IReceiver;
-}
-
 namespace Engine {
+
+// A battle receiver as LogRecvMsg reads it: its message id `MsgID()` and its record `msg` (held
+// by value, or through a pointer that may be null), whose ToJsonText() writes its members by name.
+template <class R>
+concept LoggableReceiver = requires(const R& receiver) {
+    receiver.MsgID();
+    requires requires { { receiver.msg.ToJsonText() } -> std::convertible_to<std::string>; } ||
+             requires { { receiver.msg->ToJsonText() } -> std::convertible_to<std::string>; };
+};
 
 class EngineLogger {
 public:
@@ -40,6 +46,21 @@ public:
     template <class... Args>
     static void LogNetMsgFormat(std::string_view, const Args&...) {}
 
+    // One line about a received battle message at level `logType`:
+    // "<color=#0293F3>Receiver MsgID:{id},Data:{msg as JSON},ClientFrame:{battle frame, 0 outside a
+    // battle},Time:{TimeUtils::GetCurrSystemTime()}</color>". A null record is written as null.
+    template <LoggableReceiver R>
+    static void LogRecvMsg(const R& receiver, int logType) {
+        if (logType < INFO || logType > ERROR) return;
+        std::string data;
+        if constexpr (requires { receiver.msg.ToJsonText(); }) {
+            data = receiver.msg.ToJsonText();
+        } else {
+            data = receiver.msg ? std::string(receiver.msg->ToJsonText()) : std::string("null");
+        }
+        LogRecvMsgLine(logType, Util::ToText(receiver.MsgID()), data);
+    }
+
     // Appends "<GetMilliSecond()> <thread id, 2+ digits> : <message>\n" to "local.log" in the
     // persistent data folder. A failed append throws Util::IOException.
     static void LogLocal(std::string_view message);
@@ -53,6 +74,9 @@ public:
 
     // The numeric id of the calling thread: 1 for the first thread that asks, then 2, 3, ...
     static int CurrentThreadId();
+
+private:
+    static void LogRecvMsgLine(int logType, std::string_view msgId, std::string_view data);
 };
 
 }  // namespace Engine

@@ -2,6 +2,9 @@
 
 #include "engine/ConstDefine.h"
 #include "engine/NativeLibrary.h"
+#include "engine/ShaderMgr.h"
+#include "host/GameObject.h"
+#include "host/Transform.h"
 #include "halvex/Halvex.h"
 #include "zeb/Zeb.h"
 
@@ -12,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -23,6 +27,25 @@ NativeEntry<TOOLUnCompress_t> g_unCompress(NativeLibrary::Zeb(), "TOOLUnCompress
 
 // The blanks a number may be surrounded by: tab, line feed, vertical tab, form feed, carriage return, space.
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The engine's lookup under a transform: the first direct child of each name along "a/b/c".
+Host::Transform* FindChildPath(const Host::Transform* tf, std::string_view path) {
+    const Host::Transform* at = tf;
+    for (;;) {
+        const std::size_t slash = path.find('/');
+        const std::string_view step = path.substr(0, slash);
+        const Host::Transform* next = nullptr;
+        for (const Host::Transform* child : at->children())
+            if (child->name() == step) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        if (slash == std::string_view::npos) return const_cast<Host::Transform*>(next);
+        at = next;
+        path.remove_prefix(slash + 1);
+    }
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -245,6 +268,33 @@ bool Utils::GetSplitStringByLast(std::string_view strSrc, char splitChar, std::s
     if (p > 0) strKey.assign(strSrc.substr(0, p));
     if (p + 1 < strSrc.size()) strValue.assign(strSrc.substr(p + 1));
     return true;
+}
+
+std::optional<Host::ShaderSource> Utils::GetShader(std::string_view name) {
+    if (auto shader = Host::ShaderLibrary::Find(name)) return shader;
+    return ShaderMgr::Find(name);
+}
+
+Host::Transform* Utils::FindTransform(const Host::Transform* tf, std::string_view strName) {
+    if (!tf) return nullptr;
+    // Depth first with a stack of our own: the same order as recursing child by child, without
+    // the recursion's limit on a deep hierarchy.
+    std::vector<const Host::Transform*> pending{tf};
+    while (!pending.empty()) {
+        const Host::Transform* at = pending.back();
+        pending.pop_back();
+        if (Host::Transform* hit = FindChildPath(at, strName)) return hit;
+        const auto& children = at->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    }
+    return nullptr;
+}
+
+void Utils::DestroyChildren(Host::Transform* trans) {
+    if (!trans) return;
+    const std::vector<Host::Transform*> children = trans->children();
+    for (Host::Transform* child : children) Host::GameObject::Destroy(child->gameObject());
+    for (Host::Transform* child : children) child->SetParent(nullptr);
 }
 
 void Utils::ToolSet_InitRandSeed(int seed) {

@@ -2,11 +2,18 @@
 // A static toolbox of the engine core, exported to the Lua UI.
 #include "engine/DateTime.h"
 #include "host/Math.h"
+#include "host/ShaderLibrary.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Host {
+class GameObject;
+class Transform;
+}  // namespace Host
 
 namespace Engine {
 
@@ -15,6 +22,19 @@ public:
     // Lua scripts and UI packages always come from asset bundles.
     static bool IsLoadLuaFromAssetBundle() { return true; }
     static bool IsLoadUIFromAssetBundle() { return true; }
+
+    // The engine's shader of that name; when it has none, the shader manager's (which logs a miss).
+    static std::optional<Host::ShaderSource> GetShader(std::string_view name);
+    // Editor builds only re-bind shaders; there is nothing to do here.
+    static void SetEditorShader(Host::GameObject* /*object*/) {}
+
+    // `strName` under `tf`: a direct child's name, or a path of child names "a/b"; when that finds
+    // nothing, each direct child in order is searched the same way, depth first; the first hit, or
+    // null (also for a null `tf`).
+    static Host::Transform* FindTransform(const Host::Transform* tf, std::string_view strName);
+    // Destroys the scene object of every child of `trans` (at the end of the frame), then detaches
+    // the children at once. Null is ignored.
+    static void DestroyChildren(Host::Transform* trans);
 
     // Tolerant parsing of texts from tables and the Lua UI. GetBool: false for null and "0", true for
     // every other text. The numbers (invariant, surrounding blanks and a sign allowed, floats also with

@@ -8,9 +8,17 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/LogCapture.h"
+#include "engine/ShaderMgr.h"
+#include "host/FrameLoop.h"
+#include "host/GameObject.h"
+#include "host/ShaderLibrary.h"
+#include "host/Transform.h"
 
 using Engine::DateTime;
 using Engine::Utils;
@@ -248,4 +256,102 @@ TEST_F(UtilsTimeTest, UniversalDatesFractionsAndTheCurrentTime) {
     const std::int64_t nowStamp = Utils::GetTimeStamp(now);
     EXPECT_GE(nowStamp, before);
     EXPECT_LE(nowStamp, after);
+}
+
+// Transform search, child destruction and shader lookup over the engine's scene and shader library.
+class UtilsSceneTest : public ::testing::Test {
+protected:
+    Host::Transform* Make(const char* name, Host::Transform* parent) {
+        Host::Transform* t = Host::GameObject::Create(name)->transform();
+        if (parent) t->SetParent(parent, false);
+        return t;
+    }
+    Host::FrameLoop loop{std::make_unique<Host::SteppedClock>()};
+};
+
+TEST_F(UtilsSceneTest, FindTransformTriesThePathThenEachChildDepthFirst) {
+    // root: a(b(target, z)), c(target, x), b(y)
+    Host::Transform* root = Make("root", nullptr);
+    Host::Transform* a = Make("a", root);
+    Host::Transform* ab = Make("b", a);
+    Host::Transform* abTarget = Make("target", ab);
+    Make("z", ab);
+    Host::Transform* c = Make("c", root);
+    Make("target", c);
+    Host::Transform* cx = Make("x", c);
+    Host::Transform* b = Make("b", root);
+    Host::Transform* by = Make("y", b);
+    struct Case {
+        const char* name;
+        Host::Transform* expected;
+    };
+    const Case cases[] = {
+        {"a", a},                 // a direct child
+        {"a/b", ab},              // a child path
+        {"b", b},                 // the direct child wins over a deeper one met earlier
+        {"b/y", by},              // the path from the root
+        {"target", abTarget},     // the first hit in child order, depth first
+        {"b/target", abTarget},   // a path found below a child
+        {"x", cx},
+        {"a/b/target", abTarget},
+        {"root", nullptr},        // the transform's own name is not searched
+        {"missing", nullptr},
+        {"a/missing", nullptr},
+        {"a/", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utils::FindTransform(root, c.name), c.expected) << '"' << c.name << '"';
+    EXPECT_EQ(Utils::FindTransform(ab, "z")->parent(), ab);
+    EXPECT_EQ(Utils::FindTransform(nullptr, "a"), nullptr);
+}
+
+TEST_F(UtilsSceneTest, DestroyChildrenDetachesAtOnceAndDestroysAtTheEndOfTheFrame) {
+    Host::Transform* root = Make("root", nullptr);
+    Host::Transform* first = Make("first", root);
+    Host::Transform* second = Make("second", root);
+    Host::Transform* grandchild = Make("grandchild", second);
+    first->SetLocalPosition({1.0f, 2.0f, 3.0f});
+    root->SetLocalPosition({10.0f, 0.0f, 0.0f});
+    const Host::Ref<Host::GameObject> firstObject(first->gameObject());
+    const Host::Ref<Host::GameObject> secondObject(second->gameObject());
+    const Host::Ref<Host::GameObject> grandchildObject(grandchild->gameObject());
+    const Host::Ref<Host::GameObject> rootObject(root->gameObject());
+
+    Utils::DestroyChildren(root);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(first->position().x, 11.0f);  // detached where it stood
+    EXPECT_TRUE(firstObject->IsDestroying());
+    EXPECT_TRUE(secondObject->IsDestroying());
+    EXPECT_EQ(grandchild->parent(), second);  // a grandchild goes with its parent
+    loop.Step(1);
+    EXPECT_FALSE(firstObject);
+    EXPECT_FALSE(secondObject);
+    EXPECT_FALSE(grandchildObject);
+    ASSERT_TRUE(rootObject);
+    EXPECT_FALSE(rootObject->IsDestroying());
+
+    Utils::DestroyChildren(root);  // no children left
+    Utils::DestroyChildren(nullptr);
+    EXPECT_TRUE(rootObject);
+}
+
+TEST_F(UtilsSceneTest, GetShaderAsksTheEngineThenTheShaderManager) {
+    Testing::LogCapture logs;
+    const auto unlit = Utils::GetShader("Host/Unlit");
+    ASSERT_TRUE(unlit.has_value());
+    EXPECT_EQ(unlit->name, "Host/Unlit");
+    EXPECT_FALSE(unlit->vertex.empty());
+    EXPECT_EQ(logs.Count(Host::LogType::Error), 0);
+
+    EXPECT_FALSE(Utils::GetShader("Quor/Missing").has_value());
+    EXPECT_EQ(logs.Texts(Host::LogType::Error), std::vector<std::string>{"Shader Not Find,Name:Quor/Missing"});
+
+    // The manager keeps what it found; the engine's own lookup sees a replacement at once.
+    Host::ShaderLibrary::Register({"Quor/Cached", "v1", "f1"});
+    ASSERT_TRUE(Engine::ShaderMgr::Find("Quor/Cached").has_value());
+    Host::ShaderLibrary::Register({"Quor/Cached", "v2", "f2"});
+    EXPECT_EQ(Engine::ShaderMgr::Find("Quor/Cached")->vertex, "v1");
+    EXPECT_EQ(Utils::GetShader("Quor/Cached")->vertex, "v2");
+    Utils::SetEditorShader(nullptr);
 }

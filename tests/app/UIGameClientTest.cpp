@@ -1,0 +1,141 @@
+// The scene starters of the UI client: the context each one loads, the command it sends the Lua
+// UI first, and the worlds during which a battle starter is ignored.
+#include "app/UIGameClient.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "engine/GameInstance.h"
+#include "engine/WorldContext.h"
+
+namespace {
+
+using Engine::ENetMode;
+using Engine::EWorldType;
+using UI::UIGameClient;
+
+class UIGameClientTest : public Testing::EngineFrame {
+protected:
+    UIGameClientTest() {
+        client.luaInitialised = true;
+        Lua("sent = '' UIManager = { Command = function(name, ...)"
+            "  local args = {...} sent = sent .. name .. '(' .. table.concat(args, ',') .. ');' end }"
+            "UserDataMgr = { data = { chief = { uid = 4021 } } } RoomDataMgr = { curRoomId = '88' }");
+    }
+    std::string Sent() const { return UI::LuaManager::Instance()->lua()->GetValue("sent").ToText(); }
+    void ClearSent() { Lua("sent = ''"); }
+    static const Engine::World* World() { return Engine::GameInstance::Instance()->GetWorld(); }
+    static const Engine::WorldContext& Current() { return World()->Context; }
+
+    UIGameClient client;
+};
+
+TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
+    const Engine::WorldContext& defaults = Engine::WorldContext::DefaultContext();
+    struct Case {
+        const char* what;
+        void (*start)();
+        const char* sent;
+        EWorldType worldType;
+        ENetMode netMode;
+        const char* host;
+        int port;
+        const char* gameType;
+        int battleType;
+        const char* token;
+    };
+    const Case cases[] = {
+        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", EWorldType::Lobby,
+         ENetMode::NM_SERVER, "lobby.example", 7001, "LobbyScene", 0, ""},
+        {"connect battle", [] { UIGameClient::StartConnectBattle("battle.example", 7002, 3); }, "CmdDestroyUI(Lobby);",
+         EWorldType::Battle, ENetMode::NM_SERVER, "battle.example", 7002, "Quor.BattleScene", 3, "4021"},
+        {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", EWorldType::Lobby, defaults.netMode,
+         "", 0, "UnloadBattleScene", 0, ""},
+        {"guide", [] { UIGameClient::StartGuideBattle(2); }, "CmdDestroyUI();", EWorldType::Battle,
+         ENetMode::NM_CLIENT, "", 0, "Quor.GuideBattleScene", 2, "pwlax"},
+        {"guide unload", [] { UIGameClient::StartGuideUnloadBattle(2); }, "CmdDestroyUI();", EWorldType::Lobby,
+         defaults.netMode, "", 0, "UnloadGuideBattleScene", 0, ""},
+        {"direct", [] { UIGameClient::StartDirectBattle(); }, "CmdDestroyUI();", EWorldType::DirectBattle,
+         ENetMode::NM_SERVER, "127.0.0.1", 15105, "Quor.BattleScene", 1000, ""},
+        // Nothing of the direct battle's context is carried into the next one.
+        {"lobby after direct", [] { UIGameClient::StartLobby("lobby.example", 7003); }, "", EWorldType::Lobby,
+         ENetMode::NM_SERVER, "lobby.example", 7003, "LobbyScene", 0, ""},
+    };
+    for (const Case& c : cases) {
+        ClearSent();
+        const Engine::World* before = Engine::GameInstance::HasInstance() ? World() : nullptr;
+        c.start();
+        ASSERT_NE(World(), nullptr) << c.what;
+        EXPECT_NE(World(), before) << c.what;
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+        const Engine::WorldContext& context = Current();
+        EXPECT_EQ(context.worldType, c.worldType) << c.what;
+        EXPECT_EQ(context.netMode, c.netMode) << c.what;
+        EXPECT_EQ(context.fURL.host, c.host) << c.what;
+        EXPECT_EQ(context.fURL.port, c.port) << c.what;
+        EXPECT_EQ(context.fURL.gameType, c.gameType) << c.what;
+        EXPECT_EQ(context.fURL.battleType, c.battleType) << c.what;
+        EXPECT_EQ(context.connectionInfo.token, c.token) << c.what;
+        EXPECT_EQ(context.settings.lobbyConnectionClass, defaults.settings.lobbyConnectionClass) << c.what;
+        EXPECT_EQ(context.settings.battleConnectionClass, defaults.settings.battleConnectionClass) << c.what;
+    }
+    // The default context is never edited.
+    EXPECT_EQ(defaults.worldType, EWorldType::Lobby);
+    EXPECT_TRUE(defaults.connectionInfo.token.empty());
+}
+
+TEST_F(UIGameClientTest, BattleStartersAreIgnoredOnlyInTheirOwnKindOfWorld) {
+    UIGameClient::StartGuideBattle(1);
+    ASSERT_EQ(Current().worldType, EWorldType::Battle);
+    const Engine::World* guide = World();
+    ClearSent();
+    // A tutorial battle is a battle world: neither battle starter runs, and nothing is sent.
+    UIGameClient::StartConnectBattle("battle.example", 7002, 3);
+    UIGameClient::StartGuideBattle(2);
+    EXPECT_EQ(World(), guide);
+    EXPECT_EQ(Sent(), "");
+
+    // A direct battle is accepted during a battle, and refuses only another direct battle.
+    UIGameClient::StartDirectBattle();
+    ASSERT_EQ(Current().worldType, EWorldType::DirectBattle);
+    const Engine::World* direct = World();
+    ClearSent();
+    UIGameClient::StartDirectBattle();
+    EXPECT_EQ(World(), direct);
+    EXPECT_EQ(Sent(), "");
+    UIGameClient::StartGuideBattle(2);
+    EXPECT_EQ(Current().fURL.gameType, "Quor.GuideBattleScene");
+    EXPECT_EQ(Sent(), "CmdDestroyUI();");
+}
+
+TEST_F(UIGameClientTest, ConnectBattleWithoutThePlayerOrRoomTablesChangesNothing) {
+    UIGameClient::StartLobby("lobby.example", 7001);
+    const Engine::World* lobby = World();
+    for (const char* code : {"UserDataMgr = nil", "UserDataMgr = { data = {} }", "RoomDataMgr = nil"}) {
+        Lua("UserDataMgr = { data = { chief = { uid = 1 } } } RoomDataMgr = { curRoomId = 1 }");
+        Lua(code);
+        ClearSent();
+        Testing::LogCapture logs;
+        UIGameClient::StartConnectBattle("battle.example", 7002, 3);
+        EXPECT_EQ(World(), lobby) << code;
+        EXPECT_EQ(Sent(), "") << code;
+        EXPECT_TRUE(logs.Has(Host::LogType::Error, "StartConnectBattle")) << code;
+    }
+}
+
+TEST_F(UIGameClientTest, StartersRunBeforeTheLuaClientStartsAndWithoutItsModes) {
+    client.luaInitialised = false;
+    Testing::LogCapture logs;
+    UIGameClient::StartUnloadBattle();
+    EXPECT_EQ(Sent(), "");  // commands before the Lua client started are dropped
+    ASSERT_NE(World(), nullptr);
+    EXPECT_EQ(Current().fURL.gameType, "UnloadBattleScene");
+    // The scene's game mode is not built yet: the world runs without one.
+    EXPECT_EQ(World()->CurrGame, nullptr);
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "Game mode class not found: UnloadBattleScene"));
+}
+
+}  // namespace
