@@ -2,15 +2,66 @@
 // Internal to the binding: the raw state shared by LuaState and the table handles.
 #include <lua.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "lua/LuaExport.h"
 #include "lua/LuaValue.h"
 
 namespace LuaBind {
 
-struct StateCore {
+// An exported function with all its forms; the closure in Lua names it by address.
+struct FunctionEntry {
+    StateCore* core = nullptr;
+    std::string name;     // as scripts write it: "Engine.Utils.GetInt", "Engine.LocalDataManager:Clear"
+    int selfOffset = 0;   // 1 for methods: the object comes first
+    ClassId selfClass = nullptr;
+    std::vector<Overload> overloads;
+};
+
+struct ClassInfo {
+    std::string fullName;  // "Engine.LocalDataManager"
+    int tableRef = LUA_NOREF;       // the class table
+    int propertiesRef = LUA_NOREF;  // property name -> getter
+    int methodsRef = LUA_NOREF;     // the __index of its handles
+    int metatableRef = LUA_NOREF;   // the metatable of its handles
+    std::map<std::string, FunctionEntry*, std::less<>> members[3];  // by Detail::MemberKind
+    std::function<bool(const void*)> liveCheck;
+};
+
+// A freed slot keeps its generation, so the handles that named it stay dead.
+struct ObjectSlot {
+    void* object = nullptr;
+    ClassId cls = nullptr;
+    std::uint32_t generation = 1;
+};
+
+// The payload of a handle userdata.
+struct HandleData {
+    std::uint32_t index;
+    std::uint32_t generation;
+};
+
+struct StateCore : std::enable_shared_from_this<StateCore> {
     lua_State* L = nullptr;  // null once closed
+    // Calls from C++ into Lua under way; a close asked for meanwhile waits for the last to return.
+    int activeCalls = 0;
+    bool closePending = false;
+    std::vector<std::unique_ptr<FunctionEntry>> functions;
+    std::unordered_map<ClassId, ClassInfo> classes;
+    std::vector<ObjectSlot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::unordered_multimap<const void*, std::uint32_t> slotsByObject;
+
+    // Frees the slot; its handles fail from now on.
+    void RetireSlot(std::uint32_t index);
+    void CloseNow();
 };
 
 struct TableRef {

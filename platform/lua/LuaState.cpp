@@ -105,18 +105,62 @@ LuaState::LuaState() : core_(std::make_shared<StateCore>()) {
 
 LuaState::~LuaState() { Close(); }
 
-void LuaState::Close() {
-    if (!core_->L) return;
-    lua_State* L = core_->L;
-    core_->L = nullptr;  // handles stop touching the state before it goes
-    lua_close(L);
+void StateCore::CloseNow() {
+    if (!L) return;
+    lua_State* state = L;
+    L = nullptr;  // handles stop touching the state before it goes
+    closePending = false;
+    lua_close(state);
+    // No closure names the exported functions any more.
+    functions.clear();
+    classes.clear();
+    slots.clear();
+    freeSlots.clear();
+    slotsByObject.clear();
 }
 
-bool LuaState::IsOpen() const { return core_->L != nullptr; }
+// Closing from inside a call (an exported function that ends the state, or destroys its owner)
+// waits until the outermost call has left Lua.
+void LuaState::Close() {
+    if (core_->activeCalls > 0) core_->closePending = true;
+    else core_->CloseNow();
+}
+
+namespace {
+
+// Counts a call from C++ into Lua; the state closes as it ends when a close was asked for meanwhile.
+// Holds the core, so the call finishes safely even when the LuaState itself is destroyed inside it.
+class ActiveCall {
+public:
+    explicit ActiveCall(std::shared_ptr<StateCore> core) : core_(std::move(core)) { ++core_->activeCalls; }
+    ~ActiveCall() {
+        if (--core_->activeCalls == 0 && core_->closePending) core_->CloseNow();
+    }
+    ActiveCall(const ActiveCall&) = delete;
+    ActiveCall& operator=(const ActiveCall&) = delete;
+    const std::shared_ptr<StateCore>& core() const { return core_; }
+
+private:
+    std::shared_ptr<StateCore> core_;
+};
+
+}  // namespace
+
+Module LuaState::ExportModule(std::string_view name) { return Module(core_, std::string(name)); }
+
+void LuaState::ReleaseObject(const void* object) {
+    const auto [first, last] = core_->slotsByObject.equal_range(object);
+    std::vector<std::uint32_t> indices;
+    for (auto it = first; it != last; ++it) indices.push_back(it->second);
+    for (const std::uint32_t index : indices) core_->RetireSlot(index);
+}
+
+bool LuaState::IsOpen() const { return core_->L != nullptr && !core_->closePending; }
 
 bool LuaState::DoString(std::string_view code, std::string_view chunkName) {
     lua_State* L = core_->L;
-    if (!L) return false;
+    if (!L || core_->closePending) return false;
+    const ActiveCall call(core_);  // from here on `this` may die inside the call
     const std::string name(chunkName);
     lua_pushcfunction(L, MessageHandler);
     const int handler = lua_gettop(L);
@@ -133,7 +177,8 @@ bool LuaState::DoString(std::string_view code, std::string_view chunkName) {
 
 std::optional<std::vector<LuaValue>> LuaState::Call(std::string_view dottedName, std::span<const LuaValue> args) {
     lua_State* L = core_->L;
-    if (!L) return std::nullopt;
+    if (!L || core_->closePending) return std::nullopt;
+    const ActiveCall call(core_);  // from here on `this` may die inside the call
     if (!lua_checkstack(L, static_cast<int>(args.size()) + 4)) {
         LogLuaError(dottedName, "too many arguments");
         return std::nullopt;
@@ -153,7 +198,7 @@ std::optional<std::vector<LuaValue>> LuaState::Call(std::string_view dottedName,
         return std::nullopt;
     }
     std::vector<LuaValue> results;
-    for (int i = base + 2; i <= lua_gettop(L); ++i) results.push_back(ToValue(core_, i));
+    for (int i = base + 2; i <= lua_gettop(L); ++i) results.push_back(ToValue(call.core(), i));
     lua_settop(L, base);
     return results;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lua/LuaExport.h"
 #include "lua/LuaTable.h"
 #include "lua/LuaValue.h"
 
@@ -34,7 +35,13 @@ public:
     // The table at the dotted path, or nothing.
     std::optional<LuaTable> GetTable(std::string_view dottedPath) const;
 
-    // Closes the state; later calls do nothing and handles into it turn invalid.
+    // The module of that name (a global table, made when missing) in which to export classes.
+    Module ExportModule(std::string_view name);
+    // The object is going away: the handles Lua holds of it fail from now on.
+    void ReleaseObject(const void* object);
+
+    // Closes the state; later calls do nothing and handles into it turn invalid. Asked from inside a
+    // call into Lua (destroying the LuaState included), it closes when that call has returned.
     void Close();
     bool IsOpen() const;
 

@@ -1,0 +1,198 @@
+#include "app/LuaExports.h"
+
+#include "app/UIGameClient.h"
+#include "app/UIInterface.h"
+#include "engine/DateTime.h"
+#include "engine/LocalDataManager.h"
+#include "engine/Localization.h"
+#include "engine/TimeUtils.h"
+#include "engine/Utils.h"
+#include "lua/LuaExport.h"
+#include "lua/LuaState.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace UI {
+
+namespace {
+
+using Engine::DateTime;
+using Engine::Utils;
+using LuaBind::LuaTable;
+using LuaBind::LuaValue;
+using LuaBind::Record;
+using TextList = std::optional<std::vector<std::string>>;
+
+const char* KindName(DateTime::Kind kind) {
+    switch (kind) {
+        case DateTime::Kind::Utc: return "Utc";
+        case DateTime::Kind::Local: return "Local";
+        default: return "Unspecified";
+    }
+}
+
+Record ToRecord(const DateTime& date) {
+    return Record{{{"year", date.year},
+                   {"month", date.month},
+                   {"day", date.day},
+                   {"hour", date.hour},
+                   {"min", date.minute},
+                   {"sec", date.second},
+                   {"msec", date.millisecond},
+                   {"kind", KindName(date.kind)}}};
+}
+
+// An integer field in [lo, hi]; `fallback` when absent, or an error when there is none.
+int DateField(const LuaTable& table, const char* key, int lo, int hi, std::optional<int> fallback) {
+    const LuaValue value = table.Get(key);
+    if (value.IsNil() && fallback) return *fallback;
+    const double number = value.AsNumber();
+    const bool whole = value.type() == LuaValue::Type::Integer ||
+                       (value.type() == LuaValue::Type::Number && std::isfinite(number) && std::trunc(number) == number);
+    if (!whole) throw std::invalid_argument(std::string("date field '") + key + "' must be an integer");
+    if (number < lo || number > hi) throw std::invalid_argument(std::string("date field '") + key + "' out of range");
+    return static_cast<int>(number);
+}
+
+DateTime ToDate(const LuaTable& table) {
+    DateTime date;
+    date.year = DateField(table, "year", 1, 9999, std::nullopt);
+    date.month = DateField(table, "month", 1, 12, std::nullopt);
+    date.day = DateField(table, "day", 1, 31, std::nullopt);
+    date.hour = DateField(table, "hour", 0, 23, 0);
+    date.minute = DateField(table, "min", 0, 59, 0);
+    date.second = DateField(table, "sec", 0, 59, 0);
+    date.millisecond = DateField(table, "msec", 0, 999, 0);
+    const LuaValue kind = table.Get("kind");
+    if (kind.IsNil() || (kind.type() == LuaValue::Type::String && kind.AsString() == "Local")) date.kind = DateTime::Kind::Local;
+    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Utc") date.kind = DateTime::Kind::Utc;
+    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Unspecified") date.kind = DateTime::Kind::Unspecified;
+    else throw std::invalid_argument("date field 'kind' must be \"Local\", \"Utc\" or \"Unspecified\"");
+    return date;
+}
+
+Host::Vector3 ToVector(const LuaTable& table, const char* name) {
+    float parts[3] = {};
+    const char* keys[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        const LuaValue value = table.Get(keys[i]);
+        if (value.type() != LuaValue::Type::Integer && value.type() != LuaValue::Type::Number)
+            throw std::invalid_argument(std::string(name) + "." + keys[i] + " must be a number");
+        const double number = value.AsNumber();
+        if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
+            throw std::invalid_argument(std::string(name) + "." + keys[i] + " out of range");
+        parts[i] = static_cast<float>(number);
+    }
+    return Host::Vector3(parts[0], parts[1], parts[2]);
+}
+
+const std::vector<std::string>* ListOf(const TextList& list) { return list ? &*list : nullptr; }
+
+void ExportUtils(LuaBind::LuaState& lua) {
+    lua.ExportModule("Engine")
+        .Class<Utils>("Utils")
+        .Function("IsLoadLuaFromAssetBundle", &Utils::IsLoadLuaFromAssetBundle)
+        .Function("IsLoadUIFromAssetBundle", &Utils::IsLoadUIFromAssetBundle)
+        // The text forms take nil as the null text; the list forms a nil list as the null list.
+        .Function("GetBool", [](std::optional<std::string> text) { return text && Utils::GetBool(std::string_view(*text)); })
+        .Function("GetBool", [](TextList list, int index) { return Utils::GetBool(ListOf(list), index); })
+        .Function("GetUInt", [](std::optional<std::string> text) { return text ? Utils::GetUInt(std::string_view(*text)) : 0u; })
+        .Function("GetInt", [](std::optional<std::string> text) { return text ? Utils::GetInt(std::string_view(*text)) : 0; })
+        .Function("GetInt", [](TextList list, int index) { return Utils::GetInt(ListOf(list), index); })
+        .Function("GetLong",
+                  [](std::optional<std::string> text) { return text ? Utils::GetLong(std::string_view(*text)) : std::int64_t{0}; })
+        .Function("GetLong", [](TextList list, int index) { return Utils::GetLong(ListOf(list), index); })
+        .Function("GetFloat", [](std::optional<std::string> text) { return text ? Utils::GetFloat(std::string_view(*text)) : 0.0f; })
+        .Function("GetFloat", [](TextList list, int index) { return Utils::GetFloat(ListOf(list), index); })
+        .Function("GetString", [](TextList list, int index) { return Utils::GetString(ListOf(list), index); })
+        .Function("AngleVector360",
+                  [](const LuaTable& from, const LuaTable& to) {
+                      return Utils::AngleVector360(ToVector(from, "from"), ToVector(to, "to"));
+                  })
+        // The out parameters come back as results: name, path.
+        .Function("GetResName",
+                  [](const std::string& strName) {
+                      std::string name, path;
+                      Utils::GetResName(strName, name, path);
+                      return std::make_tuple(name, path);
+                  })
+        .Function("GetDateTime", [](int stamp) { return ToRecord(Utils::GetDateTime(stamp)); })
+        .Function("GetTimeStamp", [](const LuaTable& date) { return Utils::GetTimeStamp(ToDate(date)); })
+        .Function("GetLocalTimeWithDateTime", []() { return ToRecord(Utils::GetLocalTimeWithDateTime()); })
+        .Function("GetLocalTimeWithTimeStamp", &Utils::GetLocalTimeWithTimeStamp)
+        // The ref parameters go in and come back after the result: ok, key, value.
+        .Function("GetSplitStringByLast",
+                  [](const std::string& src, const std::string& split, std::optional<std::string> key,
+                     std::optional<std::string> value) {
+                      if (split.size() != 1) throw std::invalid_argument("the split character must be one character");
+                      std::string k = key.value_or(""), v = value.value_or("");
+                      const bool found = Utils::GetSplitStringByLast(src, split[0], k, v);
+                      // Outputs are only ever set to non-empty texts, so an empty one left a nil untouched.
+                      if (key || !k.empty()) key = k;
+                      if (value || !v.empty()) value = v;
+                      return std::make_tuple(found, key, value);
+                  })
+        .Function("ToolSet_InitRandSeed", &Utils::ToolSet_InitRandSeed)
+        .Function("ToolSet_GetRand", &Utils::ToolSet_GetRand)
+        .Function("ToolSet_RandDiscard", &Utils::ToolSet_RandDiscard)
+        .Function("TOOLUnCompress", &Utils::TOOLUnCompress);
+}
+
+void ExportSettings(LuaBind::LuaState& lua) {
+    using Engine::LocalDataManager;
+    lua.ExportModule("Engine")
+        .Class<Engine::TimeUtils>("TimeUtils")
+        .Property("initTime", []() { return ToRecord(Engine::TimeUtils::initTime()); })
+        .Function("GetCurrSystemTime", &Engine::TimeUtils::GetCurrSystemTime);
+
+    // The game instance owns the manager and never tells Lua when it goes: a handle is good while
+    // its manager is still the published one.
+    lua.ExportModule("Engine")
+        .Class<LocalDataManager>("LocalDataManager")
+        .LiveCheck([](const LocalDataManager* manager) { return manager == LocalDataManager::Instance; })
+        .Property("Instance", []() { return LocalDataManager::Instance; })
+        .Method("LoadSetting", &LocalDataManager::LoadSetting)
+        .Method("SaveSetting", &LocalDataManager::SaveSetting)
+        // A nil value is stored as the empty text, as a missing value is written.
+        .Method("AddLocalData",
+                [](LocalDataManager& manager, const std::string& key, std::optional<std::string> value) {
+                    return manager.AddLocalData(key, value.value_or(""));
+                })
+        .Method("AddLocalData",
+                [](LocalDataManager& manager, const std::string& key, std::optional<std::string> value, bool save) {
+                    return manager.AddLocalData(key, value.value_or(""), save);
+                })
+        .Method("GetLocalDataStr", [](LocalDataManager& manager, const std::string& key) { return manager.GetLocalDataStr(key); })
+        .Method("Clear", &LocalDataManager::Clear);
+
+    lua.ExportModule("Engine")
+        .Class<Engine::Localization>("Localization")
+        .Function("GetLanguage", &Engine::Localization::GetLanguage)
+        .Function("SetLanguage", [](const std::string& language) { Engine::Localization::SetLanguage(language); })
+        .Function("GetSystemLanguage", &Engine::Localization::GetSystemLanguage);
+}
+
+void ExportShell(LuaBind::LuaState& lua) {
+    lua.ExportModule("UI").Class<UIGameClient>("UIGameClient").Function("ReStartUp", &UIGameClient::ReStartUp);
+    lua.ExportModule("UI")
+        .Class<UIInterface>("UIInterface")
+        .Function("GetFPS", &UIInterface::GetFPS)
+        .Function("GetPing", &UIInterface::GetPing);
+}
+
+}  // namespace
+
+void RegisterEngineExports(LuaBind::LuaState& lua) {
+    ExportUtils(lua);
+    ExportSettings(lua);
+    ExportShell(lua);
+}
+
+}  // namespace UI
