@@ -12,7 +12,7 @@
 namespace UI {
 namespace {
 
-bool CurrentWorldIs(Engine::EWorldType type) {
+bool CurrentWorldIs(Engine::WorldType type) {
     if (!Engine::GameInstance::HasInstance()) return false;
     const Engine::World* world = Engine::GameInstance::Instance()->GetWorld();
     return world && world->Context.worldType == type;
@@ -22,7 +22,7 @@ void SendToLua(std::string_view cmdId, std::span<const LuaBind::LuaValue> args =
     if (auto* client = dynamic_cast<UIGameClient*>(UIClient::Instance)) client->SendCommand(cmdId, args);
 }
 
-Engine::WorldContext Context(Engine::EWorldType worldType, std::string host, int port, std::string gameType,
+Engine::WorldContext Context(Engine::WorldType worldType, std::string host, int port, std::string gameType,
                              int battleType) {
     Engine::WorldContext context = Engine::WorldContext::DefaultContext().Clone();
     context.worldType = worldType;
@@ -61,13 +61,13 @@ void UIGameClient::ReStartUp() {
 }
 
 void UIGameClient::StartLobby(const std::string& host, int port) {
-    Engine::WorldContext context = Context(Engine::EWorldType::Lobby, host, port, "LobbyScene", 0);
-    context.netMode = Engine::ENetMode::NM_SERVER;
+    Engine::WorldContext context = Context(Engine::WorldType::Lobby, host, port, "LobbyScene", 0);
+    context.netMode = Engine::NetMode::NM_SERVER;
     Load(std::move(context));
 }
 
 void UIGameClient::StartConnectBattle(const std::string& host, int port, int battleType) {
-    if (CurrentWorldIs(Engine::EWorldType::Battle)) return;
+    if (CurrentWorldIs(Engine::WorldType::Battle)) return;
     const LuaBind::LuaState* lua = LuaManager::HasInstance() ? LuaManager::Instance()->lua() : nullptr;
     const auto chief = lua ? lua->GetTable("UserDataMgr.data.chief") : std::nullopt;
     const auto room = lua ? lua->GetTable("RoomDataMgr") : std::nullopt;
@@ -79,38 +79,46 @@ void UIGameClient::StartConnectBattle(const std::string& host, int port, int bat
     const LuaBind::LuaValue tag[] = {LuaBind::LuaValue("Lobby")};
     SendToLua("CmdDestroyUI", tag);
     Engine::WorldContext context =
-        Context(Engine::EWorldType::Battle, host, port, "Quor.BattleScene", battleType);
-    context.netMode = Engine::ENetMode::NM_SERVER;
-    context.connectionInfo.token = chief->Get("uid").ToText();
+        Context(Engine::WorldType::Battle, host, port, "Quor.BattleScene", battleType);
+    context.netMode = Engine::NetMode::NM_SERVER;
+    NetDriver::ConnectionInfo info;
+    info.token = chief->Get("uid").ToText();
+    info.wicketId = room->Get("curRoomId").ToText();
+    context.conInfo = std::move(info);
     Load(std::move(context));
 }
 
 void UIGameClient::StartGuideBattle(int type) {
-    if (CurrentWorldIs(Engine::EWorldType::Battle)) return;
+    if (CurrentWorldIs(Engine::WorldType::Battle)) return;
     SendToLua("CmdDestroyUI");
-    Engine::WorldContext context = Context(Engine::EWorldType::Battle, "", 0, "Quor.GuideBattleScene", type);
-    context.netMode = Engine::ENetMode::NM_CLIENT;
-    context.connectionInfo.token = GuideToken;
+    Engine::WorldContext context = Context(Engine::WorldType::Battle, "", 0, "Quor.GuideBattleScene", type);
+    context.netMode = Engine::NetMode::NM_CLIENT;
+    NetDriver::ConnectionInfo info;
+    info.token = GuideToken;
+    info.wicketId = GuideToken;
+    context.conInfo = std::move(info);
     Load(std::move(context));
 }
 
 void UIGameClient::StartDirectBattle() {
-    if (CurrentWorldIs(Engine::EWorldType::DirectBattle)) return;
+    if (CurrentWorldIs(Engine::WorldType::Battle_Direct)) return;
     SendToLua("CmdDestroyUI");
-    Engine::WorldContext context = Context(Engine::EWorldType::DirectBattle, DirectBattleHost, DirectBattlePort,
+    Engine::WorldContext context = Context(Engine::WorldType::Battle_Direct, DirectBattleHost, DirectBattlePort,
                                            "Quor.BattleScene", DirectBattleType);
-    context.netMode = Engine::ENetMode::NM_SERVER;
+    context.netMode = Engine::NetMode::NM_SERVER;
+    context.directBattleSettings.insType = DirectBattleType;
+    context.directBattleSettings.heroes = {1001, 1003, 2000, 2001, 4002};
     Load(std::move(context));
 }
 
 void UIGameClient::StartUnloadBattle() {
     SendToLua("CmdDestroyUI");
-    Load(Context(Engine::EWorldType::Lobby, "", 0, "UnloadBattleScene", 0));
+    Load(Context(Engine::WorldType::Lobby, "", 0, "UnloadBattleScene", 0));
 }
 
 void UIGameClient::StartGuideUnloadBattle(int /*type*/) {
     SendToLua("CmdDestroyUI");
-    Load(Context(Engine::EWorldType::Lobby, "", 0, "UnloadGuideBattleScene", 0));
+    Load(Context(Engine::WorldType::Lobby, "", 0, "UnloadGuideBattleScene", 0));
 }
 
 }  // namespace UI

@@ -121,8 +121,8 @@ void EngineLauncher::StartWorld() {
         return;
     }
     WorldContext context = WorldContext::DefaultContext().Clone();
-    context.worldType = EWorldType::Lobby;
-    context.netMode = ENetMode::NM_SERVER;
+    context.worldType = WorldType::Lobby;
+    context.netMode = NetMode::NM_SERVER;
     context.fURL = FURL{server->host, server->port, "LoginScene", 0};
     EngineLogger::LogFormat("StartWorld: {0}:{1}", server->host, server->port);
     GameInstance::Instance()->LoadMap(std::move(context));

@@ -37,7 +37,7 @@ void World::InitWorld() {
 void World::BeginPlay() {
     if (cleanedUp_) return;
     if (NetSystem) {
-        if (Context.netMode == ENetMode::NM_SERVER) NetSystem->Connect();
+        if (Context.netMode == NetMode::NM_SERVER) NetSystem->Connect();
         else NetSystem->ConnectClient();
     }
     if (CurrGame) CurrGame->StartPlay();

@@ -2,8 +2,8 @@
 
 namespace Engine {
 
-WorldContext& WorldContext::DefaultContext() {
-    static WorldContext context;
+const WorldContext& WorldContext::DefaultContext() {
+    static const WorldContext context;
     return context;
 }
 

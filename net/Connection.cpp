@@ -16,7 +16,9 @@ std::unique_ptr<Connection> Make() {
 }
 
 const bool kRegistered = Connection::RegisterClass("NetDriver.LobbyConnection", &Make<LobbyConnection>) &&
-                         Connection::RegisterClass("NetDriver.BattleConnection", &Make<BattleConnection>);
+                         Connection::RegisterClass("NetDriver.BattleConnection", &Make<BattleConnection>) &&
+                         Connection::RegisterClass("NetDriver.BattleSimulateConnection",
+                                                   &Make<BattleSimulateConnection>);
 
 }  // namespace
 
@@ -32,8 +34,9 @@ std::unique_ptr<Connection> Connection::CreateByName(const std::string& name) {
 }
 
 void Connection::Init(const Engine::WorldContext& context) {
-    host = context.connectionInfo.host.empty() ? context.fURL.host : context.connectionInfo.host;
-    port = context.connectionInfo.port != 0 ? context.connectionInfo.port : context.fURL.port;
+    host = context.fURL.host;
+    port = context.fURL.port;
+    info = context.conInfo;
     state_ = ConnectionState::Initialised;
 }
 
@@ -60,8 +63,8 @@ void Connection::Dispose() {
 void BattleConnection::Init(const Engine::WorldContext& context) {
     Connection::Init(context);
     // The real connection keeps the server in step with a heartbeat; the simulated one has none.
-    heartbeat = context.netMode == Engine::ENetMode::NM_SERVER;
-    simulated = context.netMode == Engine::ENetMode::NM_CLIENT;
+    heartbeat = context.netMode == Engine::NetMode::NM_SERVER;
+    simulated = context.netMode == Engine::NetMode::NM_CLIENT;
 }
 
 }  // namespace NetDriver

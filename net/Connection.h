@@ -3,9 +3,11 @@
 // synchronisation heartbeat, or simulated without). Connection classes are made by registered name.
 // This is the connection's frame: state and ownership; the transports plug in underneath.
 #include "engine/WorldContext.h"
+#include "net/ConnectionInfo.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -42,6 +44,7 @@ public:
     bool heartbeat = false;
     std::string host;
     int port = 0;
+    std::optional<ConnectionInfo> info;  // the login data of a battle link, or none
     int ticks = 0;
     Engine::World* owner = nullptr;  // the world whose clean-up disposes this connection
 
@@ -55,5 +58,8 @@ class BattleConnection : public Connection {
 public:
     void Init(const Engine::WorldContext& context) override;
 };
+
+// The battle link of tutorial battles: no transport, the local simulated server answers.
+class BattleSimulateConnection : public BattleConnection {};
 
 }  // namespace NetDriver

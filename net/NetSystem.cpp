@@ -32,10 +32,12 @@ void NetSystem::SetWorld(Engine::World* world) {
 void NetSystem::CreateConnection(Engine::World* world) {
     if (!world) return;
     const Engine::WorldContext& context = world->Context;
-    if (context.worldType == Engine::EWorldType::Lobby) {
+    if (context.worldType == Engine::WorldType::Lobby) {
         if (!lobby_) lobby_ = Make(context.settings.lobbyConnectionClass, world);
     } else if (!battle_) {
-        battle_ = Make(context.settings.battleConnectionClass, world);
+        battle_ = Make(context.netMode == Engine::NetMode::NM_SERVER ? context.settings.battleConnectionClass
+                                                                       : context.settings.battleSimulateConnectionClass,
+                       world);
     }
 }
 

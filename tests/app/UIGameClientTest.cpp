@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-using Engine::ENetMode;
-using Engine::EWorldType;
+using Engine::NetMode;
+using Engine::WorldType;
 using UI::UIGameClient;
 
 class UIGameClientTest : public Testing::EngineFrame {
@@ -39,8 +40,8 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         const char* what;
         void (*start)();
         const char* sent;
-        EWorldType worldType;
-        ENetMode netMode;
+        WorldType worldType;
+        NetMode netMode;
         const char* host;
         int port;
         const char* gameType;
@@ -48,21 +49,21 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         const char* token;
     };
     const Case cases[] = {
-        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", EWorldType::Lobby,
-         ENetMode::NM_SERVER, "lobby.example", 7001, "LobbyScene", 0, ""},
+        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", WorldType::Lobby,
+         NetMode::NM_SERVER, "lobby.example", 7001, "LobbyScene", 0, ""},
         {"connect battle", [] { UIGameClient::StartConnectBattle("battle.example", 7002, 3); }, "CmdDestroyUI(Lobby);",
-         EWorldType::Battle, ENetMode::NM_SERVER, "battle.example", 7002, "Quor.BattleScene", 3, "4021"},
-        {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", EWorldType::Lobby, defaults.netMode,
+         WorldType::Battle, NetMode::NM_SERVER, "battle.example", 7002, "Quor.BattleScene", 3, "4021"},
+        {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", WorldType::Lobby, defaults.netMode,
          "", 0, "UnloadBattleScene", 0, ""},
-        {"guide", [] { UIGameClient::StartGuideBattle(2); }, "CmdDestroyUI();", EWorldType::Battle,
-         ENetMode::NM_CLIENT, "", 0, "Quor.GuideBattleScene", 2, "pwlax"},
-        {"guide unload", [] { UIGameClient::StartGuideUnloadBattle(2); }, "CmdDestroyUI();", EWorldType::Lobby,
+        {"guide", [] { UIGameClient::StartGuideBattle(2); }, "CmdDestroyUI();", WorldType::Battle,
+         NetMode::NM_CLIENT, "", 0, "Quor.GuideBattleScene", 2, "pwlax"},
+        {"guide unload", [] { UIGameClient::StartGuideUnloadBattle(2); }, "CmdDestroyUI();", WorldType::Lobby,
          defaults.netMode, "", 0, "UnloadGuideBattleScene", 0, ""},
-        {"direct", [] { UIGameClient::StartDirectBattle(); }, "CmdDestroyUI();", EWorldType::DirectBattle,
-         ENetMode::NM_SERVER, "127.0.0.1", 15105, "Quor.BattleScene", 1000, ""},
+        {"direct", [] { UIGameClient::StartDirectBattle(); }, "CmdDestroyUI();", WorldType::Battle_Direct,
+         NetMode::NM_SERVER, "127.0.0.1", 15105, "Quor.BattleScene", 1000, ""},
         // Nothing of the direct battle's context is carried into the next one.
-        {"lobby after direct", [] { UIGameClient::StartLobby("lobby.example", 7003); }, "", EWorldType::Lobby,
-         ENetMode::NM_SERVER, "lobby.example", 7003, "LobbyScene", 0, ""},
+        {"lobby after direct", [] { UIGameClient::StartLobby("lobby.example", 7003); }, "", WorldType::Lobby,
+         NetMode::NM_SERVER, "lobby.example", 7003, "LobbyScene", 0, ""},
     };
     for (const Case& c : cases) {
         ClearSent();
@@ -78,18 +79,43 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         EXPECT_EQ(context.fURL.port, c.port) << c.what;
         EXPECT_EQ(context.fURL.gameType, c.gameType) << c.what;
         EXPECT_EQ(context.fURL.battleType, c.battleType) << c.what;
-        EXPECT_EQ(context.connectionInfo.token, c.token) << c.what;
+        EXPECT_EQ(context.conInfo ? context.conInfo->token : "", c.token) << c.what;
         EXPECT_EQ(context.settings.lobbyConnectionClass, defaults.settings.lobbyConnectionClass) << c.what;
         EXPECT_EQ(context.settings.battleConnectionClass, defaults.settings.battleConnectionClass) << c.what;
     }
     // The default context is never edited.
-    EXPECT_EQ(defaults.worldType, EWorldType::Lobby);
-    EXPECT_TRUE(defaults.connectionInfo.token.empty());
+    EXPECT_EQ(defaults.worldType, WorldType::Lobby);
+    EXPECT_FALSE(defaults.conInfo.has_value());
+    EXPECT_EQ(defaults.netMode, NetMode::NM_CLIENT);
+    EXPECT_EQ(defaults.fURL.host, "127.0.0.1");
+    EXPECT_EQ(defaults.fURL.port, 8090);
+    EXPECT_EQ(defaults.fURL.gameType, "Engine.GameMode");
+    EXPECT_EQ(defaults.fURL.battleType, -1);
+}
+
+TEST_F(UIGameClientTest, BattleStartersCarryTheirLoginDataAndDirectSettings) {
+    UIGameClient::StartConnectBattle("battle.example", 7002, 3);
+    ASSERT_TRUE(Current().conInfo.has_value());
+    EXPECT_EQ(Current().conInfo->wicketId, "88");
+    UIGameClient::StartUnloadBattle();
+    EXPECT_FALSE(Current().conInfo.has_value());
+    UIGameClient::StartGuideBattle(2);
+    ASSERT_TRUE(Current().conInfo.has_value());
+    EXPECT_EQ(Current().conInfo->wicketId, "pwlax");
+    UIGameClient::StartDirectBattle();
+    EXPECT_EQ(Current().directBattleSettings.insType, 1000);
+    EXPECT_EQ(Current().directBattleSettings.heroes, (std::vector<int>{1001, 1003, 2000, 2001, 4002}));
+    EXPECT_FALSE(Current().conInfo.has_value());
+    // A clone keeps none of it.
+    const Engine::WorldContext clone = Current().Clone();
+    EXPECT_EQ(clone.worldType, WorldType::Lobby);
+    EXPECT_EQ(clone.directBattleSettings.insType, 0);
+    EXPECT_TRUE(clone.directBattleSettings.heroes.empty());
 }
 
 TEST_F(UIGameClientTest, BattleStartersAreIgnoredOnlyInTheirOwnKindOfWorld) {
     UIGameClient::StartGuideBattle(1);
-    ASSERT_EQ(Current().worldType, EWorldType::Battle);
+    ASSERT_EQ(Current().worldType, WorldType::Battle);
     const Engine::World* guide = World();
     ClearSent();
     // A tutorial battle is a battle world: neither battle starter runs, and nothing is sent.
@@ -100,7 +126,7 @@ TEST_F(UIGameClientTest, BattleStartersAreIgnoredOnlyInTheirOwnKindOfWorld) {
 
     // A direct battle is accepted during a battle, and refuses only another direct battle.
     UIGameClient::StartDirectBattle();
-    ASSERT_EQ(Current().worldType, EWorldType::DirectBattle);
+    ASSERT_EQ(Current().worldType, WorldType::Battle_Direct);
     const Engine::World* direct = World();
     ClearSent();
     UIGameClient::StartDirectBattle();

@@ -55,8 +55,8 @@ TEST_F(EngineLauncherTest, ServerIndexSelectsTheServer) {
         EXPECT_EQ(url.host, c.host) << c.index;
         EXPECT_EQ(url.port, std::string(c.host) == "alpha" ? 1001 : 1002);
         EXPECT_EQ(url.gameType, "LoginScene");
-        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.worldType, Engine::EWorldType::Lobby);
-        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.netMode, Engine::ENetMode::NM_SERVER);
+        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.worldType, Engine::WorldType::Lobby);
+        EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.netMode, Engine::NetMode::NM_SERVER);
     }
 }
 

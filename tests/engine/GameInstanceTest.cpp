@@ -48,7 +48,7 @@ const bool kOrderMode = Engine::ClassRegistry::Register<OrderMode>("Test.OrderMo
 
 Engine::WorldContext Lobby() {
     Engine::WorldContext c = Engine::WorldContext::DefaultContext().Clone();
-    c.worldType = Engine::EWorldType::Lobby;
+    c.worldType = Engine::WorldType::Lobby;
     c.fURL.gameType = "Test.OrderMode";
     return c;
 }

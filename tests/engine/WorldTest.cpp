@@ -55,8 +55,8 @@ const bool kRegistered =
         return std::make_unique<CountingBattleConnection>();
     });
 
-Engine::WorldContext Context(Engine::EWorldType type, const std::string& mode,
-                             Engine::ENetMode net = Engine::ENetMode::NM_SERVER) {
+Engine::WorldContext Context(Engine::WorldType type, const std::string& mode,
+                             Engine::NetMode net = Engine::NetMode::NM_SERVER) {
     Engine::WorldContext c = Engine::WorldContext::DefaultContext().Clone();
     c.worldType = type;
     c.netMode = net;
@@ -64,6 +64,7 @@ Engine::WorldContext Context(Engine::EWorldType type, const std::string& mode,
     c.fURL.port = 7000;
     c.fURL.gameType = mode;
     c.settings.battleConnectionClass = "Test.BattleConnection";
+    c.settings.battleSimulateConnectionClass = "Test.BattleConnection";
     return c;
 }
 
@@ -79,7 +80,7 @@ protected:
 };
 
 TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWithItsWorld) {
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
     Engine::World* lobbyWorld = gi->GetWorld();
     NetDriver::Connection* lobby = lobbyWorld->NetSystem->LobbyConnection();
     ASSERT_NE(lobby, nullptr);
@@ -87,7 +88,7 @@ TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWi
     EXPECT_EQ(lobby->State(), NetDriver::ConnectionState::Connecting);
     EXPECT_EQ(lobbyWorld->NetSystem->BattleConnection(), nullptr);
 
-    gi->LoadMap(Context(Engine::EWorldType::Battle, "Test.BattleMode"));
+    gi->LoadMap(Context(Engine::WorldType::Battle, "Test.BattleMode"));
     Engine::World* battleWorld = gi->GetWorld();
     EXPECT_EQ(battleWorld->NetSystem->LobbyConnection(), lobby);  // the same, still open
     EXPECT_FALSE(lobby->IsDisposed());
@@ -100,7 +101,7 @@ TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWi
     EXPECT_TRUE(lobbyWorld->IsCleanedUp());
     EXPECT_EQ(lobbyWorld->NetSystem, nullptr);
 
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
     EXPECT_EQ(g_battle.made, 1);
     EXPECT_EQ(g_battle.disposed, 1);
     EXPECT_EQ(gi->GetWorld()->NetSystem->BattleConnection(), nullptr);
@@ -111,7 +112,7 @@ TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWi
 }
 
 TEST_F(WorldTest, ClientModeBattleIsSimulatedWithoutHeartbeat) {
-    gi->LoadMap(Context(Engine::EWorldType::DirectBattle, "Test.BattleMode", Engine::ENetMode::NM_CLIENT));
+    gi->LoadMap(Context(Engine::WorldType::Battle_Direct, "Test.BattleMode", Engine::NetMode::NM_CLIENT));
     NetDriver::Connection* battle = gi->GetWorld()->NetSystem->BattleConnection();
     ASSERT_NE(battle, nullptr);
     EXPECT_TRUE(battle->simulated);
@@ -122,7 +123,7 @@ TEST_F(WorldTest, ClientModeBattleIsSimulatedWithoutHeartbeat) {
 TEST_F(WorldTest, ANamedClassThatIsNoGameModeIsLoggedAndNoHookRuns) {
     for (const char* name : {"Test.NotAMode", "No.Such.Class"}) {
         Testing::LogCapture logs;
-        gi->LoadMap(Context(Engine::EWorldType::Lobby, name));
+        gi->LoadMap(Context(Engine::WorldType::Lobby, name));
         Engine::World* w = gi->GetWorld();
         EXPECT_EQ(w->CurrGame, nullptr);
         EXPECT_EQ(Engine::World::Instance, w);
@@ -136,13 +137,13 @@ TEST_F(WorldTest, ANamedClassThatIsNoGameModeIsLoggedAndNoHookRuns) {
 }
 
 TEST_F(WorldTest, PauseWorldTellsTheMode) {
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
     gi->GetWorld()->PauseWorld();
     EXPECT_EQ(g_log.back(), "Lobby.ResetWhenPaused");
 }
 
 TEST_F(WorldTest, CopyWorldDataToNothingIsLoggedAndChangesNothing) {
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
     Engine::World* w = gi->GetWorld();
     NetDriver::NetSystem* net = w->NetSystem;
     Testing::LogCapture logs;
@@ -153,7 +154,7 @@ TEST_F(WorldTest, CopyWorldDataToNothingIsLoggedAndChangesNothing) {
 }
 
 TEST_F(WorldTest, InstanceNeverPointsAtAFreedWorld) {
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
     gi->Cleanup();
     EXPECT_EQ(gi->GetWorld(), nullptr);
     gi->PostFrameTick();  // the cleaned world is freed at the end of the frame
@@ -167,7 +168,7 @@ public:
         Engine::GameMode::Tick(dt);
         if (changed) return;
         changed = true;
-        Engine::GameInstance::Instance()->LoadMap(Context(Engine::EWorldType::Lobby, "Test.LobbyMode"));
+        Engine::GameInstance::Instance()->LoadMap(Context(Engine::WorldType::Lobby, "Test.LobbyMode"));
         ticksAfterChange += 1;  // this object must still be alive here
         g_log.push_back("after change " + std::to_string(ticksAfterChange));
     }
@@ -178,7 +179,7 @@ const bool kSceneChanging = Engine::ClassRegistry::Register<SceneChangingMode>("
 
 TEST_F(WorldTest, AWorldChangedFromInsideItsModeIsRetiredAtTheEndOfTheFrame) {
     EXPECT_TRUE(kSceneChanging);
-    gi->LoadMap(Context(Engine::EWorldType::Lobby, "Test.SceneChangingMode"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, "Test.SceneChangingMode"));
     Engine::World* first = gi->GetWorld();
     loop->Step(1);
     gi->Tick();
