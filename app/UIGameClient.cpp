@@ -1,6 +1,7 @@
 #include "app/UIGameClient.h"
 
 #include "app/LuaManager.h"
+#include "battle/BattleDataMgr.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
@@ -84,6 +85,7 @@ void UIGameClient::StartConnectBattle(const std::string& host, int port, int bat
     NetDriver::ConnectionInfo info;
     info.token = chief->Get("uid").ToText();
     info.wicketId = room->Get("curRoomId").ToText();
+    BattleDataMgr::Instance()->selfPsUser = info.token;
     context.conInfo = std::move(info);
     Load(std::move(context));
 }
@@ -96,6 +98,7 @@ void UIGameClient::StartGuideBattle(int type) {
     NetDriver::ConnectionInfo info;
     info.token = GuideToken;
     info.wicketId = GuideToken;
+    BattleDataMgr::Instance()->selfPsUser = info.token;
     context.conInfo = std::move(info);
     Load(std::move(context));
 }

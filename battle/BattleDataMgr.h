@@ -2,6 +2,7 @@
 // The data of the running battle that the engine core reads: the local player's camp, the battle
 // type and the camps' display states. Dropped when the battle scene is disposed.
 #include <map>
+#include <string>
 
 #include "util/TSingleton.h"
 
@@ -21,6 +22,9 @@ public:
     // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
     CampState GetCampState(int camp) const;
     void SetCampState(int camp, CampState state) { campStates[camp] = state; }
+
+    // The local player's platform user text, set by the scene starters before a battle starts.
+    std::string selfPsUser;
 
 private:
     friend class Util::TSingleton<BattleDataMgr>;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/GameInstance.h"
@@ -97,11 +98,13 @@ TEST_F(UIGameClientTest, BattleStartersCarryTheirLoginDataAndDirectSettings) {
     UIGameClient::StartConnectBattle("battle.example", 7002, 3);
     ASSERT_TRUE(Current().conInfo.has_value());
     EXPECT_EQ(Current().conInfo->wicketId, "88");
+    EXPECT_EQ(BattleDataMgr::Instance()->selfPsUser, "4021");
     UIGameClient::StartUnloadBattle();
     EXPECT_FALSE(Current().conInfo.has_value());
     UIGameClient::StartGuideBattle(2);
     ASSERT_TRUE(Current().conInfo.has_value());
     EXPECT_EQ(Current().conInfo->wicketId, "pwlax");
+    EXPECT_EQ(BattleDataMgr::Instance()->selfPsUser, "pwlax");
     UIGameClient::StartDirectBattle();
     EXPECT_EQ(Current().directBattleSettings.insType, 1000);
     EXPECT_EQ(Current().directBattleSettings.heroes, (std::vector<int>{1001, 1003, 2000, 2001, 4002}));
