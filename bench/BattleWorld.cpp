@@ -9,47 +9,9 @@
 #include <memory>
 #include <new>
 
+#include "bench/AllocationCounter.h"
 #include "host/Debug.h"
 #include "tests/common/BattleWorldBuilder.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,9 +51,9 @@ void BM_SteadyPlay(benchmark::State& state) {
             battle->world.SetCorrectFrameRate(kWarmUpFrames);
             state.ResumeTiming();
         }
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = Bench::Allocations();
         battle->world.SetCorrectFrameRate(battle->world.FrameRate() + 1);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += Bench::Allocations() - before;
         ++frames;
         activeEntities += battle->world.Monsters().GetCampActiveCount() + battle->world.Heroes().GetCampActiveCount();
     }
@@ -110,11 +72,11 @@ void BM_CatchUp3000(benchmark::State& state) {
         state.PauseTiming();
         auto battle = std::make_unique<Battle>();
         battle->world.SetCorrectFrameRate(0);
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = Bench::Allocations();
         state.ResumeTiming();
         battle->world.SetCorrectFrameRate(kBattleFrames);
         state.PauseTiming();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += Bench::Allocations() - before;
         battle.reset();
         state.ResumeTiming();
     }

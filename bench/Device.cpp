@@ -1,6 +1,7 @@
 // 10,000 sprites in one instanced draw per frame, as the battle renderer submits them: the CPU
 // cost of filling the per-instance arrays and submitting the draw, whole frames per second on
 // the offscreen GL device (llvmpipe here), and the heap allocations a steady frame makes.
+#include "bench/AllocationCounter.h"
 #include "host/CommandBuffer.h"
 #include "host/EglContext.h"
 #include "host/GlDevice.h"
@@ -18,25 +19,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<long> allocations{0};
-// Only the drawing thread counts: llvmpipe compiles shader variants on threads of its own.
-thread_local bool countHere = false;
-}  // namespace
-
-// Counts the drawing thread's heap allocations through operator new (the GL driver's C
-// allocations are not seen). The replacement pairs malloc with free itself, which GCC cannot
-// see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (countHere) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -106,7 +88,7 @@ struct Scene {
 
 // Fill and submit only; glFlush lets the driver queue the work without waiting for it.
 void BM_FillAndSubmit10k(benchmark::State& state) {
-    countHere = true;
+    Bench::CountOnlyThisThread();
     Scene scene;
     std::string why;
     if (!scene.Make(why)) {
@@ -115,7 +97,7 @@ void BM_FillAndSubmit10k(benchmark::State& state) {
     }
     const Host::RenderCamera* cameras[] = {&scene.camera};
     scene.WarmUp(cameras);
-    const long before = allocations.load();
+    const long before = Bench::Allocations();
     for (auto _ : state) {
         scene.Fill();
         scene.device->RenderFrame(cameras, {});
@@ -124,14 +106,14 @@ void BM_FillAndSubmit10k(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 BENCHMARK(BM_FillAndSubmit10k)->Unit(benchmark::kMillisecond);
 
 // Whole frames: fill, submit, and wait for the GPU (llvmpipe) to finish drawing.
 void BM_Frame10k(benchmark::State& state) {
-    countHere = true;
+    Bench::CountOnlyThisThread();
     Scene scene;
     std::string why;
     if (!scene.Make(why)) {
@@ -140,21 +122,21 @@ void BM_Frame10k(benchmark::State& state) {
     }
     const Host::RenderCamera* cameras[] = {&scene.camera};
     scene.WarmUp(cameras);
-    const long before = allocations.load();
+    const long before = Bench::Allocations();
     for (auto _ : state) {
         scene.Fill();
         scene.device->RenderFrame(cameras, {});
         scene.device->Present();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Frame10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames through the null device: the cost and allocations of this code alone.
 void BM_FillAndSubmit10kNull(benchmark::State& state) {
-    countHere = true;
+    Bench::CountOnlyThisThread();
     Scene scene;
     scene.device.reset();
     Host::NullDevice null(kWidth, kHeight);
@@ -164,14 +146,14 @@ void BM_FillAndSubmit10kNull(benchmark::State& state) {
     const Host::RenderCamera* cameras[] = {&scene.camera};
     scene.Fill();
     null.RenderFrame(cameras, {});
-    const long before = allocations.load();
+    const long before = Bench::Allocations();
     for (auto _ : state) {
         scene.Fill();
         null.RenderFrame(cameras, {});
         null.Present();
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FillAndSubmit10kNull)->Unit(benchmark::kMillisecond);
 

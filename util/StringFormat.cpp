@@ -8,17 +8,17 @@
 namespace Util {
 namespace {
 
-int SpecPrecision(std::string_view spec, int fallback) {
-    if (spec.size() <= 1) return fallback;
+int FormatPrecision(std::string_view fmt, int fallback) {
+    if (fmt.size() <= 1) return fallback;
     int n = 0;
-    auto [ptr, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), n);
-    if (ec != std::errc() || ptr != spec.data() + spec.size() || n < 0 || n > 99) return -1;
+    auto [ptr, ec] = std::from_chars(fmt.data() + 1, fmt.data() + fmt.size(), n);
+    if (ec != std::errc() || ptr != fmt.data() + fmt.size() || n < 0 || n > 99) return -1;
     return n;
 }
 
-bool IsCustomPattern(std::string_view spec) {
-    if (spec.empty()) return false;
-    for (char c : spec)
+bool IsCustomPattern(std::string_view fmt) {
+    if (fmt.empty()) return false;
+    for (char c : fmt)
         if (c != '0' && c != '#' && c != '.' && c != ',') return false;
     return true;
 }
@@ -39,10 +39,10 @@ std::string FixedText(double v, int decimals) {
 }
 
 // A custom numeric pattern such as "00", "0.00" or "#.##".
-std::string CustomText(double v, std::string_view spec) {
-    const auto dot = spec.find('.');
-    const std::string_view intPart = spec.substr(0, dot);
-    const std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : spec.substr(dot + 1);
+std::string CustomText(double v, std::string_view fmt) {
+    const auto dot = fmt.find('.');
+    const std::string_view intPart = fmt.substr(0, dot);
+    const std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : fmt.substr(dot + 1);
     int minInt = 0;
     for (char c : intPart)
         if (c == '0') ++minInt;
@@ -81,11 +81,11 @@ void AppendPadded(std::string& out, std::string text, int width) {
 
 }  // namespace
 
-void AppendUInt(std::string& out, std::uint64_t v, std::string_view spec) {
+void AppendUInt(std::string& out, std::uint64_t v, std::string_view fmt) {
     char buf[80];
-    const char kind = spec.empty() ? 'D' : spec[0];
+    const char kind = fmt.empty() ? 'D' : fmt[0];
     if (kind == 'X' || kind == 'x') {
-        int width = SpecPrecision(spec, 0);
+        int width = FormatPrecision(fmt, 0);
         auto res = std::to_chars(buf, buf + sizeof buf, v, 16);
         std::string text(buf, res.ptr);
         if (kind == 'X')
@@ -95,35 +95,35 @@ void AppendUInt(std::string& out, std::uint64_t v, std::string_view spec) {
         return;
     }
     if (kind == 'D' || kind == 'd') {
-        int width = SpecPrecision(spec, 0);
+        int width = FormatPrecision(fmt, 0);
         auto res = std::to_chars(buf, buf + sizeof buf, v);
         std::string text(buf, res.ptr);
         if (width > static_cast<int>(text.size())) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
         out += text;
         return;
     }
-    AppendDouble(out, static_cast<double>(v), spec, false);
+    AppendDouble(out, static_cast<double>(v), fmt, false);
 }
 
-void AppendInt(std::string& out, std::int64_t v, std::string_view spec) {
-    const char kind = spec.empty() ? 'D' : spec[0];
+void AppendInt(std::string& out, std::int64_t v, std::string_view fmt) {
+    const char kind = fmt.empty() ? 'D' : fmt[0];
     if (kind == 'X' || kind == 'x') {
-        AppendUInt(out, static_cast<std::uint64_t>(v), spec);
+        AppendUInt(out, static_cast<std::uint64_t>(v), fmt);
         return;
     }
     if (kind == 'D' || kind == 'd') {
         if (v < 0) {
             out += '-';
-            AppendUInt(out, static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(v), spec);
+            AppendUInt(out, static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(v), fmt);
         } else {
-            AppendUInt(out, static_cast<std::uint64_t>(v), spec);
+            AppendUInt(out, static_cast<std::uint64_t>(v), fmt);
         }
         return;
     }
-    AppendDouble(out, static_cast<double>(v), spec, false);
+    AppendDouble(out, static_cast<double>(v), fmt, false);
 }
 
-void AppendDouble(std::string& out, double v, std::string_view spec, bool single) {
+void AppendDouble(std::string& out, double v, std::string_view fmt, bool single) {
     if (std::isnan(v)) {
         out += "NaN";
         return;
@@ -132,14 +132,14 @@ void AppendDouble(std::string& out, double v, std::string_view spec, bool single
         out += v > 0 ? "Infinity" : "-Infinity";
         return;
     }
-    if (IsCustomPattern(spec)) {
-        out += CustomText(v, spec);
+    if (IsCustomPattern(fmt)) {
+        out += CustomText(v, fmt);
         return;
     }
-    const char kind = spec.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+    const char kind = fmt.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(fmt[0])));
     char buf[512];
     if (kind == 'F' || kind == 'N') {
-        const int decimals = SpecPrecision(spec, 2);
+        const int decimals = FormatPrecision(fmt, 2);
         if (decimals >= 0) {
             std::string text = FixedText(v, decimals);
             if (kind == 'N') GroupThousands(text);
@@ -148,12 +148,12 @@ void AppendDouble(std::string& out, double v, std::string_view spec, bool single
         }
     }
     if (kind == 'E') {
-        const int decimals = SpecPrecision(spec, 6);
+        const int decimals = FormatPrecision(fmt, 6);
         if (decimals >= 0) {
             auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
             std::string text(buf, res.ptr);
             for (char& c : text)
-                if (c == 'e') c = spec[0] == 'e' ? 'e' : 'E';
+                if (c == 'e') c = fmt[0] == 'e' ? 'e' : 'E';
             out += text;
             return;
         }
@@ -200,7 +200,7 @@ void AppendFormatted(std::string& out, std::string_view format, std::span<const 
         const std::string_view item = format.substr(i + 1, close - i - 1);
         const auto colon = item.find(':');
         const std::string_view head = item.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
+        const std::string_view fmt = colon == std::string_view::npos ? std::string_view{} : item.substr(colon + 1);
         const auto comma = head.find(',');
         const std::string_view indexText = head.substr(0, comma);
         int index = -1, width = 0;
@@ -217,10 +217,10 @@ void AppendFormatted(std::string& out, std::string_view format, std::span<const 
             // An item that names no argument stays as written.
             out.append(format.substr(i, close - i + 1));
         } else if (width == 0) {
-            args[static_cast<std::size_t>(index)].append(out, args[static_cast<std::size_t>(index)].value, spec);
+            args[static_cast<std::size_t>(index)].append(out, args[static_cast<std::size_t>(index)].value, fmt);
         } else {
             std::string piece;
-            args[static_cast<std::size_t>(index)].append(piece, args[static_cast<std::size_t>(index)].value, spec);
+            args[static_cast<std::size_t>(index)].append(piece, args[static_cast<std::size_t>(index)].value, fmt);
             AppendPadded(out, std::move(piece), width);
         }
         i = close + 1;

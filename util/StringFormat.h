@@ -12,15 +12,15 @@
 namespace Util {
 
 struct FormatArg {
-    void (*append)(std::string& out, const void* value, std::string_view spec);
+    void (*append)(std::string& out, const void* value, std::string_view fmt);
     const void* value;
 };
 
 void AppendFormatted(std::string& out, std::string_view format, std::span<const FormatArg> args);
 
-void AppendInt(std::string& out, std::int64_t v, std::string_view spec);
-void AppendUInt(std::string& out, std::uint64_t v, std::string_view spec);
-void AppendDouble(std::string& out, double v, std::string_view spec, bool single);
+void AppendInt(std::string& out, std::int64_t v, std::string_view fmt);
+void AppendUInt(std::string& out, std::uint64_t v, std::string_view fmt);
+void AppendDouble(std::string& out, double v, std::string_view fmt, bool single);
 
 namespace detail {
 
@@ -30,7 +30,7 @@ template <class T>
 concept HasToString = requires(const T& v) { { v.ToString() } -> std::convertible_to<std::string>; };
 
 template <class T>
-void AppendValue(std::string& out, const void* p, std::string_view spec) {
+void AppendValue(std::string& out, const void* p, std::string_view fmt) {
     const T& v = *static_cast<const T*>(p);
     if constexpr (std::is_same_v<T, bool>) {
         out += v ? "True" : "False";
@@ -38,19 +38,19 @@ void AppendValue(std::string& out, const void* p, std::string_view spec) {
         out += v;
     } else if constexpr (std::is_enum_v<T>) {
         if constexpr (HasEnumName<T>) {
-            if (spec.empty()) {
+            if (fmt.empty()) {
                 out += EnumName(v);
                 return;
             }
         }
         using U = std::underlying_type_t<T>;
-        if constexpr (std::is_signed_v<U>) AppendInt(out, static_cast<std::int64_t>(v), spec);
-        else AppendUInt(out, static_cast<std::uint64_t>(v), spec);
+        if constexpr (std::is_signed_v<U>) AppendInt(out, static_cast<std::int64_t>(v), fmt);
+        else AppendUInt(out, static_cast<std::uint64_t>(v), fmt);
     } else if constexpr (std::is_integral_v<T>) {
-        if constexpr (std::is_signed_v<T>) AppendInt(out, v, spec);
-        else AppendUInt(out, v, spec);
+        if constexpr (std::is_signed_v<T>) AppendInt(out, v, fmt);
+        else AppendUInt(out, v, fmt);
     } else if constexpr (std::is_floating_point_v<T>) {
-        AppendDouble(out, static_cast<double>(v), spec, std::is_same_v<T, float>);
+        AppendDouble(out, static_cast<double>(v), fmt, std::is_same_v<T, float>);
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
         if (v) out += v;
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
