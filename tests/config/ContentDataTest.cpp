@@ -172,4 +172,25 @@ TEST_F(ContentDataTest, StatesGlobalsAndTextsTheClientReads) {
         }
 }
 
+TEST_F(ContentDataTest, EverySoundTheTablesNameHasAPlayableRow) {
+    std::set<int> named;
+    for (const auto* mode : Rows<Config::ConfigModeBaseUnit>())
+        for (int sound : {mode->backgroundmusic(), mode->winmusic(), mode->losemusic()}) named.insert(sound);
+    for (const auto* skill : Rows<Config::ConfigSkillUnit>())
+        for (int sound : {skill->hitsound(), skill->behitsound()}) named.insert(sound);
+    named.erase(0);  // no sound
+    ASSERT_FALSE(named.empty());
+    for (int id : named) {
+        const auto* sound = Row<Config::ConfigSoundUnit>(id);
+        ASSERT_NE(sound, nullptr) << id;
+        EXPECT_NE(sound->filename().find('/'), std::string::npos) << id;  // bundle and asset name
+        EXPECT_GT(sound->volume(), 0) << id;
+        EXPECT_GT(sound->pitch(), 0) << id;
+    }
+    // The cooling pitfall's effect is a particle template: a path without '/'.
+    ASSERT_NE(StaticConfigUtil::GetGlobal(82051), nullptr);
+    EXPECT_FALSE(StaticConfigUtil::GetGlobal(82051)->empty());
+    EXPECT_EQ(StaticConfigUtil::GetGlobal(82051)->find('/'), std::string::npos);
+}
+
 }  // namespace
