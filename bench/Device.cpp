@@ -86,8 +86,9 @@ struct Scene {
     }
 };
 
-// Fill and submit only; glFlush lets the driver queue the work without waiting for it.
-void BM_FillAndSubmit10k(benchmark::State& state) {
+// Frames on the GL device. With `timePresent` off only filling and submitting are timed (the
+// driver queues the work); with it on, whole frames including the wait for llvmpipe to draw.
+void RunGlFrames(benchmark::State& state, bool timePresent) {
     Bench::CountOnlyThisThread();
     Scene scene;
     std::string why;
@@ -101,35 +102,22 @@ void BM_FillAndSubmit10k(benchmark::State& state) {
     for (auto _ : state) {
         scene.Fill();
         scene.device->RenderFrame(cameras, {});
-        state.PauseTiming();
-        scene.device->Present();  // keep the driver's queue from growing without bound
-        state.ResumeTiming();
+        if (!timePresent) state.PauseTiming();
+        scene.device->Present();  // also keeps the driver's queue from growing without bound
+        if (!timePresent) state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_FillAndSubmit10k(benchmark::State& state) {
+    RunGlFrames(state, false);
     state.SetItemsProcessed(state.iterations() * kInstances);
 }
 BENCHMARK(BM_FillAndSubmit10k)->Unit(benchmark::kMillisecond);
 
-// Whole frames: fill, submit, and wait for the GPU (llvmpipe) to finish drawing.
 void BM_Frame10k(benchmark::State& state) {
-    Bench::CountOnlyThisThread();
-    Scene scene;
-    std::string why;
-    if (!scene.Make(why)) {
-        state.SkipWithError(("no EGL context: " + why).c_str());
-        return;
-    }
-    const Host::RenderCamera* cameras[] = {&scene.camera};
-    scene.WarmUp(cameras);
-    const long before = Bench::Allocations();
-    for (auto _ : state) {
-        scene.Fill();
-        scene.device->RenderFrame(cameras, {});
-        scene.device->Present();
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
+    RunGlFrames(state, true);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Frame10k)->Unit(benchmark::kMillisecond)->UseRealTime();
