@@ -1,7 +1,7 @@
 #pragma once
 // The game mode of the login scene.
-#include "engine/ClassRegistry.h"
-#include "engine/GameMode.h"
+#include "engine/world/ClassRegistry.h"
+#include "engine/world/GameMode.h"
 
 class LoginScene : public Engine::GameMode {
 public:

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "engine/BattleLogger.h"
+#include "engine/battleworld/BattleLogger.h"
 
 namespace {
 

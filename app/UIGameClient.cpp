@@ -5,7 +5,7 @@
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
-#include "engine/WorldContext.h"
+#include "engine/world/WorldContext.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "engine/CmdLogger.h"
+#include "engine/battleworld/CmdLogger.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "host/Application.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A hero standing on a cell of its camp.
-#include "engine/BaseEntity.h"
+#include "engine/battleworld/BaseEntity.h"
 
 namespace Quor {
 

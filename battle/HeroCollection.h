@@ -1,7 +1,7 @@
 #pragma once
 // The heroes on the cells of each camp. Its render update is the base one plus hero picking.
 #include "battle/Hero.h"
-#include "engine/EntityCollection.h"
+#include "engine/battleworld/EntityCollection.h"
 
 namespace Quor {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "battle/Monster.h"
-#include "engine/EntityCollection.h"
+#include "engine/battleworld/EntityCollection.h"
 
 namespace Quor {
 

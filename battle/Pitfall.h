@@ -1,6 +1,6 @@
 #pragma once
 // A trap placed on a camp lane.
-#include "engine/BaseEntity.h"
+#include "engine/battleworld/BaseEntity.h"
 
 namespace Quor {
 

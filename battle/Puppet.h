@@ -1,6 +1,6 @@
 #pragma once
 // The holder of a deck hero type's super skill.
-#include "engine/BaseEntity.h"
+#include "engine/battleworld/BaseEntity.h"
 
 namespace Quor {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A player of the battle, one per camp.
-#include "engine/BaseEntity.h"
+#include "engine/battleworld/BaseEntity.h"
 
 namespace Quor {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The summoners (players) of a battle, one per camp.
 #include "battle/Summoner.h"
-#include "engine/EntityCollection.h"
+#include "engine/battleworld/EntityCollection.h"
 
 namespace Quor {
 

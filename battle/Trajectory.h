@@ -1,6 +1,6 @@
 #pragma once
 // A projectile in flight.
-#include "engine/BaseEntity.h"
+#include "engine/battleworld/BaseEntity.h"
 
 namespace Quor {
 

@@ -9,7 +9,7 @@
 #include "app/UIClient.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
-#include "engine/WorldContext.h"
+#include "engine/world/WorldContext.h"
 #include "host/Application.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"

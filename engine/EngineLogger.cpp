@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/BattleEntity.h"
+#include "engine/battleworld/BattleEntity.h"
 #include "engine/TimeUtils.h"
 #include "host/Application.h"
 #include "host/Debug.h"

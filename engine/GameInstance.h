@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/World.h"
-#include "engine/WorldContext.h"
+#include "engine/world/World.h"
+#include "engine/world/WorldContext.h"
 #include "util/Delegate.h"
 #include "util/TSingleton.h"
 

@@ -2,7 +2,7 @@
 // A connection of the network system: the lobby one, or a battle one (over its transport with a
 // synchronisation heartbeat, or simulated without). Connection classes are made by registered name.
 // This is the connection's frame: state and ownership; the transports plug in underneath.
-#include "engine/WorldContext.h"
+#include "engine/world/WorldContext.h"
 #include "net/ConnectionInfo.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "net/NetSystem.h"
 
 #include "engine/EngineLogger.h"
-#include "engine/World.h"
+#include "engine/world/World.h"
 
 namespace NetDriver {
 namespace {

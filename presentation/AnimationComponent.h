@@ -2,7 +2,7 @@
 // The animation part of a pawn: triggers by name.
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 namespace Engine {
 

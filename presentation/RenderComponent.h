@@ -1,6 +1,6 @@
 #pragma once
 // The render part of a scene actor. Its drawing comes with the battle presentation.
-#include "engine/Component.h"
+#include "engine/world/Component.h"
 
 namespace Engine {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "common/EngineFrame.h"
-#include "engine/BattleLogger.h"
-#include "engine/CmdLogger.h"
+#include "engine/battleworld/BattleLogger.h"
+#include "engine/battleworld/CmdLogger.h"
 
 namespace {
 

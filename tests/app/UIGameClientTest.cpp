@@ -11,7 +11,7 @@
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/GameInstance.h"
-#include "engine/WorldContext.h"
+#include "engine/world/WorldContext.h"
 
 namespace {
 

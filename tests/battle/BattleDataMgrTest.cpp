@@ -5,7 +5,7 @@
 #include "battle/MonsterCollection.h"
 #include "battle/SummonerCollection.h"
 #include "common/LogCapture.h"
-#include "engine/BattleEntity.h"
+#include "engine/battleworld/BattleEntity.h"
 
 namespace {
 

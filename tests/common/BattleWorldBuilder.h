@@ -10,9 +10,9 @@
 
 #include "battle/HeroCollection.h"
 #include "battle/MonsterCollection.h"
-#include "engine/BattleEntity.h"
-#include "engine/EntityComponent.h"
-#include "engine/SnapshotRecorder.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "engine/battleworld/EntityComponent.h"
+#include "engine/battleworld/SnapshotRecorder.h"
 
 namespace Testing {
 

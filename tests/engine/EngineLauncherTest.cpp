@@ -14,6 +14,7 @@
 #include "engine/LocalDataManager.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+#include "net/NetSystem.h"
 
 namespace {
 

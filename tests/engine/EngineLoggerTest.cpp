@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
-#include "engine/BattleEntity.h"
+#include "engine/battleworld/BattleEntity.h"
 #include "engine/TimeUtils.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgAction.h"

@@ -13,11 +13,12 @@
 #include "app/SDKManager.h"
 #include "app/SoundManager.h"
 #include "common/EngineFrame.h"
-#include "engine/ClassRegistry.h"
-#include "engine/GameMode.h"
+#include "engine/world/ClassRegistry.h"
+#include "engine/world/GameMode.h"
 #include "engine/LocalDataManager.h"
 #include "engine/MainThreadCaller.h"
 #include "util/TimerManager.h"
+#include "net/NetSystem.h"
 
 namespace {
 

@@ -1,0 +1,59 @@
+#pragma once
+// A command over an info record T: every posted info is recorded with its frame and applied in
+// that frame, and again whenever a rollback re-runs it. Infos are never forgotten while the
+// battle world lives.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
+#include "engine/battleworld/BattleEntity.h"
+#include "engine/battleworld/ICommand.h"
+#include "engine/battleworld/SnapshotRecorder.h"
+
+namespace Engine {
+
+template <class T>
+class BaseCommand : public ICommand {
+public:
+    BaseCommand() = default;
+    BaseCommand(const BaseCommand&) = delete;
+    BaseCommand& operator=(const BaseCommand&) = delete;
+
+    // Recorded; applied at once when the world stands at that frame.
+    void Post(int frameRate, const T& info) {
+        snapRecorder.Take(frameRate, info);
+        const BattleEntity* world = BattleEntity::Instance();
+        if (world && frameRate == world->FrameRate()) OnProcess(frameRate, info);
+    }
+
+    // Every info recorded at exactly that frame, in posting order.
+    void Execute(int frameRate) override {
+        snapRecorder.FindValues(frameRate, [this](int frame, const T& info) { OnProcess(frame, info); });
+    }
+
+    // Commands are never forgotten while the world lives.
+    void Clear(int /*frameRate*/) override {}
+
+    // "Command:{class name},Snapshot:{history}"
+    std::string ToString() const override {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+        std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
+        std::free(demangled);
+        const auto colon = name.rfind("::");
+        if (colon != std::string::npos) name = name.substr(colon + 2);
+        return "Command:" + name + ",Snapshot:" + snapRecorder.ToString();
+    }
+
+    const SnapshotRecorder<T>& Recorder() const { return snapRecorder; }
+
+protected:
+    virtual void OnProcess(int /*frameRate*/, const T& /*info*/) {}
+
+private:
+    SnapshotRecorder<T> snapRecorder{true};
+};
+
+}  // namespace Engine

@@ -1,0 +1,91 @@
+#pragma once
+// A battle object of the deterministic world: instance id, configuration id, start and end frame,
+// camp, logic position, and the value histories it owns and rolls back by itself. Histories made
+// through CreateRecorder are stamped with ElapseFrameRate (frames since the entity started), not
+// with the absolute battle frame; Rollback relies on that.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/battleworld/FVector2.h"
+#include "engine/battleworld/GObject.h"
+#include "engine/battleworld/SnapshotRecorder.h"
+
+enum class CampState : int;
+
+namespace Engine {
+
+template <class T>
+class EntityCollection;
+
+class BaseEntity : public GObject {
+public:
+    BaseEntity() = default;
+
+    int InstanceId() const { return instanceId; }
+    void SetInstanceId(int id) { instanceId = id; }
+    int Id() const { return id_; }
+    // A new configuration id loads its configuration; the current one loads nothing.
+    void InitId(int id);
+    int StartFrameRate() const { return startFrameRate; }
+    int EndFrameRate() const { return endFrameRate; }
+    int CampType() const { return campType; }
+    void SetCamp(int camp) { campType = camp; }
+
+    FVector2 Pos;  // logic position; a plain value, not rolled back
+
+    // A new history owned by this entity, kept in creation order; valid while the entity lives.
+    template <class TV>
+    SnapshotRecorder<TV>* CreateRecorder(bool isMulti) {
+        auto recorder = std::make_unique<SnapshotRecorder<TV>>(isMulti);
+        SnapshotRecorder<TV>* result = recorder.get();
+        snapshotList.push_back(std::move(recorder));
+        return result;
+    }
+
+    // Current battle frame minus the start frame (0 in the start frame; 0 without a battle world
+    // counts as frame 0).
+    int ElapseFrameRate() const;
+    int ElapseTime() const;
+    bool IsOwnCamp() const;
+    int OtherCamp() const { return campType == 0 ? 1 : 0; }
+    CampState CampTypeState() const;
+
+    void Start() override;
+    virtual void PreStart();
+    void Tick() override;
+    // Called by the collection after the battle frame was lowered to the landing frame.
+    void Rollback();
+    void Clear() override;
+    virtual void OnPreload() {}
+
+    // "{class},Camp:{1},InstId:{2},Start:{3},Id:{4},Enable:{5}"
+    virtual std::string ToString() const;
+
+protected:
+    void OnInitial() override;
+    void OnDisable() override;
+    virtual void LoadConfig(int /*id*/) {}
+    virtual void OnTick() {}
+    virtual void OnRollback() {}
+
+private:
+    template <class T>
+    friend class EntityCollection;
+
+    // Where the entity stands in the collection that made it; kept by that collection.
+    enum class PoolState { Live, Deleted, Recycled, Pooled };
+
+    int instanceId = 0;
+    int id_ = 0;
+    int startFrameRate = 0;
+    int endFrameRate = 0;
+    int campType = 0;
+    std::vector<std::unique_ptr<ISnapshotClearable>> snapshotList;  // owned, creation order
+
+    const void* collection = nullptr;  // the collection that made it
+    PoolState poolState = PoolState::Live;
+    bool listed = false;  // in its camp list
+};
+
+}  // namespace Engine

@@ -1,0 +1,132 @@
+#pragma once
+// The component set of one object: at most one component per exact type, kept in order of
+// addition. Components live as long as the collection, so a pointer to one stays valid after it
+// was removed or the set disposed (it is then simply no longer called).
+#include <memory>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/battleworld/BaseComponent.h"
+#include "engine/battleworld/IClear.h"
+#include "engine/battleworld/IUpdateRender.h"
+
+namespace Engine {
+
+template <class T>
+class ComponentCollection : public IClear {
+public:
+    explicit ComponentCollection(T* owner) : context(owner) {}
+    ComponentCollection(const ComponentCollection&) = delete;
+    ComponentCollection& operator=(const ComponentCollection&) = delete;
+
+    // The component of exact type TC, created, initialised and enabled when absent (even when the
+    // owner is disabled); its Start is not called here. Null once the set is disposed.
+    template <class TC>
+    TC* AddCtr() {
+        if (isDispose) return nullptr;
+        if (TC* present = GetCtrl<TC>()) return present;
+        auto made = std::make_unique<TC>();
+        TC* component = made.get();
+        component->SetContext(context);
+        component->Initial();
+        component->SetEnable(true);
+        ctrls.push_back(std::move(made));
+        if (auto* render = dynamic_cast<IUpdateRender*>(static_cast<BaseComponent<T>*>(component))) {
+            updateCtrls.push_back({component, render});
+        }
+        return component;
+    }
+
+    // The first component whose exact type is TC (a subclass does not match), or null.
+    template <class TC>
+    TC* GetCtrl() const {
+        if (isDispose) return nullptr;
+        for (const auto& c : ctrls) {
+            if (typeid(*c) == typeid(TC)) return static_cast<TC*>(c.get());
+        }
+        return nullptr;
+    }
+
+    // Disables and disposes the component of exact type TC and takes it out of the set.
+    template <class TC>
+    void RemoveCtrl() {
+        if (isDispose) return;
+        for (std::size_t i = 0; i < ctrls.size(); ++i) {
+            if (typeid(*ctrls[i]) != typeid(TC)) continue;
+            BaseComponent<T>* component = ctrls[i].get();
+            component->SetEnable(false);
+            component->Dispose();
+            for (std::size_t u = 0; u < updateCtrls.size(); ++u) {
+                if (updateCtrls[u].component == component) {
+                    updateCtrls.erase(updateCtrls.begin() + static_cast<std::ptrdiff_t>(u));
+                    break;
+                }
+            }
+            // Kept alive: the caller may be one of its own hooks.
+            removed.push_back(std::move(ctrls[i]));
+            ctrls.erase(ctrls.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+
+    int Count() const { return isDispose ? 0 : static_cast<int>(ctrls.size()); }
+
+    void Enable() { SetAll(true); }
+    void Disable() { SetAll(false); }
+
+    // Start of every component, whatever its enable flag.
+    void Start() {
+        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->Start();
+    }
+
+    virtual void Tick() {
+        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) {
+            if (ctrls[i]->Enable()) ctrls[i]->Tick();
+        }
+    }
+
+    void Update(float delta) {
+        for (std::size_t i = 0; !isDispose && i < updateCtrls.size(); ++i) {
+            if (updateCtrls[i].component->Enable()) updateCtrls[i].render->Update(delta);
+        }
+    }
+
+    // Clear of every component that implements IClear, whatever its enable flag.
+    void Clear() override {
+        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) {
+            if (auto* clear = dynamic_cast<IClear*>(ctrls[i].get())) clear->Clear();
+        }
+    }
+
+    // Each component disabled (its OnDisable when it was enabled), then disposed; the set is then
+    // empty for good.
+    virtual void Dispose() {
+        if (isDispose) return;
+        for (std::size_t i = 0; i < ctrls.size(); ++i) {
+            ctrls[i]->SetEnable(false);
+            ctrls[i]->Dispose();
+        }
+        isDispose = true;
+        updateCtrls.clear();
+    }
+    bool IsDispose() const { return isDispose; }
+
+private:
+    struct RenderEntry {
+        BaseComponent<T>* component;
+        IUpdateRender* render;
+    };
+
+    void SetAll(bool value) {
+        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->SetEnable(value);
+    }
+
+    T* context;
+    std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;  // owned, in order of addition
+    std::vector<RenderEntry> updateCtrls;                   // the members of ctrls with a render update
+    std::vector<std::unique_ptr<BaseComponent<T>>> removed;  // removed ones, freed with the set
+    bool isDispose = false;
+};
+
+}  // namespace Engine

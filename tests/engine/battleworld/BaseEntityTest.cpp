@@ -1,0 +1,99 @@
+// Battle entities: start and end frames, elapsed frames, configuration loading, owned histories.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/BattleDataMgr.h"
+#include "engine/battleworld/BaseEntity.h"
+#include "engine/battleworld/BattleEntity.h"
+
+namespace {
+
+class Soldier : public Engine::BaseEntity {
+public:
+    std::vector<int> loaded;
+    int rollbacks = 0;
+
+protected:
+    void LoadConfig(int id) override { loaded.push_back(id); }
+    void OnRollback() override { ++rollbacks; }
+};
+
+}  // namespace
+
+TEST(BaseEntityTest, InitIdLoadsOnlyANewConfiguration) {
+    Soldier s;
+    s.Initial();
+    s.InitId(0);  // the current id: never loaded
+    s.InitId(12);
+    s.InitId(12);
+    s.InitId(13);
+    EXPECT_EQ(s.loaded, (std::vector<int>{12, 13}));
+    EXPECT_EQ(s.Id(), 13);
+}
+
+TEST(BaseEntityTest, FramesFollowTheBattleClock) {
+    Engine::BattleEntity world(2);
+    Soldier s;
+    s.Initial();
+    s.Start();  // battle frame -1
+    EXPECT_EQ(s.StartFrameRate(), 0);
+    world.SetFrameRate(10);
+    s.Start();
+    EXPECT_EQ(s.StartFrameRate(), 10);
+    EXPECT_EQ(s.ElapseFrameRate(), 0);
+    world.SetFrameRate(14);
+    EXPECT_EQ(s.ElapseFrameRate(), 4);
+    EXPECT_EQ(s.ElapseTime(), 400);
+    s.SetEnable(false);
+    EXPECT_EQ(s.EndFrameRate(), 14);
+    world.SetFrameRate(8);
+    EXPECT_EQ(s.ElapseFrameRate(), -2);
+    s.SetEnable(true);
+    s.Start();
+    EXPECT_EQ(s.EndFrameRate(), 0);
+}
+
+TEST(BaseEntityTest, RollbackDropsOwnedValuesFromTheLandingFrameRelativeToTheStart) {
+    Engine::BattleEntity world(2);
+    Soldier s;
+    s.Initial();
+    world.SetFrameRate(20);
+    s.Start();
+    auto* hp = s.CreateRecorder<int>(false);
+    auto* hits = s.CreateRecorder<int>(true);
+    for (int frame = 20; frame <= 25; ++frame) {
+        world.SetFrameRate(frame);
+        hp->Take(s.ElapseFrameRate(), 100 - frame);
+        hits->Take(s.ElapseFrameRate(), frame);
+    }
+    world.SetFrameRate(23);  // landing frame: elapsed 3
+    s.Rollback();
+    EXPECT_EQ(hp->Count(), 3);
+    EXPECT_EQ(hp->Value(), 100 - 22);
+    EXPECT_EQ(hits->Count(), 3);
+    EXPECT_EQ(s.rollbacks, 1);
+
+    s.Clear();  // back to a pool: histories emptied
+    EXPECT_EQ(hp->Count(), 0);
+    EXPECT_EQ(hits->Count(), 0);
+}
+
+TEST(BaseEntityTest, CampsAndTextForm) {
+    Soldier s;
+    s.Initial();
+    s.SetCamp(2);
+    EXPECT_EQ(s.OtherCamp(), 0);
+    s.SetCamp(0);
+    EXPECT_EQ(s.OtherCamp(), 1);
+    s.SetCamp(1);
+    EXPECT_EQ(s.OtherCamp(), 0);
+    BattleDataMgr::Instance()->SetOwnCamp(1);
+    EXPECT_TRUE(s.IsOwnCamp());
+    BattleDataMgr::Instance()->SetOwnCamp(0);
+    EXPECT_FALSE(s.IsOwnCamp());
+    EXPECT_EQ(s.CampTypeState(), CampState::Normal);
+    s.SetInstanceId(7);
+    s.InitId(3);
+    EXPECT_EQ(s.ToString(), "Soldier,Camp:1,InstId:7,Start:0,Id:3,Enable:True");
+}
