@@ -3,12 +3,12 @@
 // the UI controller, then the loading steps over the following frames, one per frame:
 // hot update, Lua start, language strings, common resources. When all are done it raises
 // event 101 and runs its completion callbacks once, on the main thread.
-#include <cstdint>
-#include <memory>
-
 #include "host/Behaviour.h"
 #include "util/Delegate.h"
 #include "util/TSingleton.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace UI {
 class UIGameClient;

@@ -54,8 +54,9 @@ int DateField(const LuaTable& table, const char* key, int lo, int hi, std::optio
     const LuaValue value = table.Get(key);
     if (value.IsNil() && fallback) return *fallback;
     const double number = value.AsNumber();
-    const bool whole = value.type() == LuaValue::Type::Integer ||
-                       (value.type() == LuaValue::Type::Number && std::isfinite(number) && std::trunc(number) == number);
+    const bool whole =
+        value.type() == LuaValue::Type::Integer ||
+        (value.type() == LuaValue::Type::Number && std::isfinite(number) && std::trunc(number) == number);
     if (!whole) throw std::invalid_argument(std::string("date field '") + key + "' must be an integer");
     if (number < lo || number > hi) throw std::invalid_argument(std::string("date field '") + key + "' out of range");
     return static_cast<int>(number);
@@ -71,10 +72,14 @@ DateTime ToDate(const LuaTable& table) {
     date.second = DateField(table, "sec", 0, 59, 0);
     date.millisecond = DateField(table, "msec", 0, 999, 0);
     const LuaValue kind = table.Get("kind");
-    if (kind.IsNil() || (kind.type() == LuaValue::Type::String && kind.AsString() == "Local")) date.kind = DateTime::Kind::Local;
-    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Utc") date.kind = DateTime::Kind::Utc;
-    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Unspecified") date.kind = DateTime::Kind::Unspecified;
-    else throw std::invalid_argument("date field 'kind' must be \"Local\", \"Utc\" or \"Unspecified\"");
+    if (kind.IsNil() || (kind.type() == LuaValue::Type::String && kind.AsString() == "Local"))
+        date.kind = DateTime::Kind::Local;
+    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Utc")
+        date.kind = DateTime::Kind::Utc;
+    else if (kind.type() == LuaValue::Type::String && kind.AsString() == "Unspecified")
+        date.kind = DateTime::Kind::Unspecified;
+    else
+        throw std::invalid_argument("date field 'kind' must be \"Local\", \"Utc\" or \"Unspecified\"");
     return date;
 }
 
@@ -101,15 +106,22 @@ void ExportUtils(LuaBind::LuaState& lua) {
         .Function("IsLoadLuaFromAssetBundle", &Utils::IsLoadLuaFromAssetBundle)
         .Function("IsLoadUIFromAssetBundle", &Utils::IsLoadUIFromAssetBundle)
         // The text forms take nil as the null text; the list forms a nil list as the null list.
-        .Function("GetBool", [](std::optional<std::string> text) { return text && Utils::GetBool(std::string_view(*text)); })
+        .Function("GetBool",
+                  [](std::optional<std::string> text) { return text && Utils::GetBool(std::string_view(*text)); })
         .Function("GetBool", [](TextList list, int index) { return Utils::GetBool(ListOf(list), index); })
-        .Function("GetUInt", [](std::optional<std::string> text) { return text ? Utils::GetUInt(std::string_view(*text)) : 0u; })
-        .Function("GetInt", [](std::optional<std::string> text) { return text ? Utils::GetInt(std::string_view(*text)) : 0; })
+        .Function("GetUInt",
+                  [](std::optional<std::string> text) { return text ? Utils::GetUInt(std::string_view(*text)) : 0u; })
+        .Function("GetInt",
+                  [](std::optional<std::string> text) { return text ? Utils::GetInt(std::string_view(*text)) : 0; })
         .Function("GetInt", [](TextList list, int index) { return Utils::GetInt(ListOf(list), index); })
         .Function("GetLong",
-                  [](std::optional<std::string> text) { return text ? Utils::GetLong(std::string_view(*text)) : std::int64_t{0}; })
+                  [](std::optional<std::string> text) {
+                      return text ? Utils::GetLong(std::string_view(*text)) : std::int64_t{0};
+                  })
         .Function("GetLong", [](TextList list, int index) { return Utils::GetLong(ListOf(list), index); })
-        .Function("GetFloat", [](std::optional<std::string> text) { return text ? Utils::GetFloat(std::string_view(*text)) : 0.0f; })
+        .Function(
+            "GetFloat",
+            [](std::optional<std::string> text) { return text ? Utils::GetFloat(std::string_view(*text)) : 0.0f; })
         .Function("GetFloat", [](TextList list, int index) { return Utils::GetFloat(ListOf(list), index); })
         .Function("GetString", [](TextList list, int index) { return Utils::GetString(ListOf(list), index); })
         .Function("AngleVector360",
@@ -165,11 +177,10 @@ void ExportSettings(LuaBind::LuaState& lua) {
                 [](LocalDataManager& manager, const std::string& key, std::optional<std::string> value) {
                     return manager.AddLocalData(key, value.value_or(""));
                 })
-        .Method("AddLocalData",
-                [](LocalDataManager& manager, const std::string& key, std::optional<std::string> value, bool save) {
-                    return manager.AddLocalData(key, value.value_or(""), save);
-                })
-        .Method("GetLocalDataStr", [](LocalDataManager& manager, const std::string& key) { return manager.GetLocalDataStr(key); })
+        .Method("AddLocalData", [](LocalDataManager& manager, const std::string& key, std::optional<std::string> value,
+                                   bool save) { return manager.AddLocalData(key, value.value_or(""), save); })
+        .Method("GetLocalDataStr",
+                [](LocalDataManager& manager, const std::string& key) { return manager.GetLocalDataStr(key); })
         .Method("Clear", &LocalDataManager::Clear);
 
     lua.ExportModule("Engine")

@@ -1,9 +1,9 @@
 #pragma once
 // Holds the process's Lua state, from which the UI scripts run and the tables read Lua data.
-#include <memory>
-
 #include "lua/LuaState.h"
 #include "util/TSingleton.h"
+
+#include <memory>
 
 namespace UI {
 

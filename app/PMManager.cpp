@@ -1,10 +1,10 @@
 #include "app/PMManager.h"
 
+#include "engine/battleworld/BattleLogger.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
-
-#include "engine/battleworld/BattleLogger.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ bool PMManager::ExecuteCommand(const std::string& line) {
     if (!(words >> command) || Lower(command) != "battlelog") return false;
     for (std::string word; words >> word;) {
         word = Lower(word);
-        if (word == "hero") Engine::BattleLogger::LogCurrentLayerInfo(static_cast<int>(Engine::RenderLayer::RL_Hero));
+        if (word == "hero")
+            Engine::BattleLogger::LogCurrentLayerInfo(static_cast<int>(Engine::RenderLayer::RL_Hero));
         else if (word == "monster")
             Engine::BattleLogger::LogCurrentLayerInfo(static_cast<int>(Engine::RenderLayer::RL_Monster));
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The debug console: commands typed into the in-game log viewer.
-#include <string>
-
 #include "util/TSingleton.h"
+
+#include <string>
 
 class PMManager : public Util::TSingleton<PMManager> {
 public:

@@ -79,8 +79,7 @@ void UIGameClient::StartConnectBattle(const std::string& host, int port, int bat
     }
     const LuaBind::LuaValue tag[] = {LuaBind::LuaValue("Lobby")};
     SendToLua("CmdDestroyUI", tag);
-    Engine::WorldContext context =
-        Context(Engine::WorldType::Battle, host, port, "Quor.BattleScene", battleType);
+    Engine::WorldContext context = Context(Engine::WorldType::Battle, host, port, "Quor.BattleScene", battleType);
     context.netMode = Engine::NetMode::NM_SERVER;
     NetDriver::ConnectionInfo info;
     info.token = chief->Get("uid").ToText();

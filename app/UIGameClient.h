@@ -1,11 +1,11 @@
 #pragma once
 // The game's UI client: hands the pause notice and commands to the Lua UI, restarts on its request.
+#include "app/UIClient.h"
+#include "lua/LuaValue.h"
+
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "app/UIClient.h"
-#include "lua/LuaValue.h"
 
 namespace UI {
 

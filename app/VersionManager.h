@@ -1,11 +1,11 @@
 #pragma once
 // The hot update's view of the resource files: an installed copy under the persistent "Version"
 // folder wins over the packaged copy. Main thread.
+#include "util/TSingleton.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "util/TSingleton.h"
 
 namespace Engine {
 

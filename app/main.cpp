@@ -1,14 +1,9 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // or the number of frames given with --frames. Each frame is drawn: in a window when a display is
 // there, offscreen for --headless and window-less runs of some frames.
-#include <csignal>
-#include <cstdio>
-#include <exception>
-#include <memory>
-
-#include "engine/battleworld/CmdLogger.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
+#include "engine/battleworld/CmdLogger.h"
 #include "host/Application.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
@@ -19,6 +14,11 @@
 #include "host/Renderer.h"
 #include "host/Screenshot.h"
 #include "host/WindowEvent.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The data of the running battle that the engine core reads: the local player's camp, the battle
 // type and the camps' display states. Dropped when the battle scene is disposed.
+#include "util/TSingleton.h"
+
 #include <map>
 #include <string>
-
-#include "util/TSingleton.h"
 
 // A camp's display state.
 enum class CampState : int { Normal = 0 };

@@ -2,8 +2,6 @@
 
 namespace Quor {
 
-void CampMap::Dispose() {
-    isDispose = true;
-}
+void CampMap::Dispose() { isDispose = true; }
 
 }  // namespace Quor

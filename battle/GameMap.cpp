@@ -8,18 +8,14 @@ GameMap::GameMap(const MapData& mapData)
       campMapA(std::make_unique<CampMap>(mapData.campA)),
       campMapB(std::make_unique<CampMap>(mapData.campB)) {}
 
-CampMap* GameMap::GetCampMap(MapCamp camp) const {
-    return camp == MapCamp::A ? campMapA.get() : campMapB.get();
-}
+CampMap* GameMap::GetCampMap(MapCamp camp) const { return camp == MapCamp::A ? campMapA.get() : campMapB.get(); }
 
 void GameMap::SetPointEffectEnable(MapCamp camp, bool enable) {
     if (isDispose) return;
     (camp == MapCamp::A ? pointEffectA : pointEffectB) = enable;
 }
 
-bool GameMap::IsPointEffectEnable(MapCamp camp) const {
-    return camp == MapCamp::A ? pointEffectA : pointEffectB;
-}
+bool GameMap::IsPointEffectEnable(MapCamp camp) const { return camp == MapCamp::A ? pointEffectA : pointEffectB; }
 
 void GameMap::Dispose() {
     if (isDispose) return;

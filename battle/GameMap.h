@@ -1,9 +1,9 @@
 #pragma once
 // The battle map: rows and columns, camp maps A (own side) and B (opponent side).
-#include <memory>
-
 #include "battle/CampMap.h"
 #include "battle/MapData.h"
+
+#include <memory>
 
 namespace Host {
 class Transform;

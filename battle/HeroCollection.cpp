@@ -7,8 +7,6 @@ HeroCollection::HeroCollection(int campCount, bool isSortInstanceId)
     OnInit();
 }
 
-void HeroCollection::Update(float delta) {
-    EntityCollection<Hero>::Update(delta);
-}
+void HeroCollection::Update(float delta) { EntityCollection<Hero>::Update(delta); }
 
 }  // namespace Quor

@@ -4,9 +4,7 @@ namespace Quor {
 
 MeleeCells::MeleeCells(Host::Transform* parent_, Host::Camera* camera_) : parent(parent_), camera(camera_) {}
 
-void MeleeCells::InitCellCount(CellStyle style, int count) {
-    cellCounts[style] = count;
-}
+void MeleeCells::InitCellCount(CellStyle style, int count) { cellCounts[style] = count; }
 
 int MeleeCells::CellCount(CellStyle style) const {
     auto it = cellCounts.find(style);

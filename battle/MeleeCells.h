@@ -1,10 +1,10 @@
 #pragma once
 // The melee board: one block of cells per board style, each cell showing an opponent camp.
-#include <map>
-#include <memory>
-
 #include "battle/CampMap.h"
 #include "battle/MapData.h"
+
+#include <map>
+#include <memory>
 
 namespace Host {
 class Transform;

@@ -1,10 +1,10 @@
 #pragma once
 // The monsters of a battle, per camp lane. Its two attack-target lists are camp lists 0 and 1, so
 // it needs at least two camps.
-#include <vector>
-
 #include "battle/Monster.h"
 #include "engine/battleworld/EntityCollection.h"
+
+#include <vector>
 
 namespace Quor {
 

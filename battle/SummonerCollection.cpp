@@ -7,8 +7,6 @@ SummonerCollection::SummonerCollection(int campCount, bool isSortInstanceId)
     OnInit();
 }
 
-void SummonerCollection::OnInit() {
-    isInit = false;
-}
+void SummonerCollection::OnInit() { isInit = false; }
 
 }  // namespace Quor

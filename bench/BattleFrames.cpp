@@ -79,7 +79,9 @@ void ReadFrames(benchmark::State& state, const Record& record, int id) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_WriteBattleOpt(benchmark::State& state) { WriteFrames(state, Operation(), GameMsg::BattleMsg::_MSG_BATTLE_OPT); }
+void BM_WriteBattleOpt(benchmark::State& state) {
+    WriteFrames(state, Operation(), GameMsg::BattleMsg::_MSG_BATTLE_OPT);
+}
 void BM_ReadBattleOpt(benchmark::State& state) { ReadFrames(state, Operation(), GameMsg::BattleMsg::_MSG_BATTLE_OPT); }
 void BM_WriteHeroRoster(benchmark::State& state) { WriteFrames(state, Roster(), GameMsg::BattleMsg::_MSG_HERO); }
 void BM_ReadHeroRoster(benchmark::State& state) { ReadFrames(state, Roster(), GameMsg::BattleMsg::_MSG_HERO); }

@@ -2,16 +2,16 @@
 // recorded values. (a) steady play, per entity and logic frame; (b) a catch-up of 3,000 frames in
 // one call; (c) a rollback of 60 frames with re-simulation against 60 forward frames. Every heap
 // allocation of the program is counted, so steady play can show that it allocates nothing.
+#include "bench/AllocationCounter.h"
+#include "host/Debug.h"
+#include "tests/common/BattleWorldBuilder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-#include "bench/AllocationCounter.h"
-#include "host/Debug.h"
-#include "tests/common/BattleWorldBuilder.h"
 
 namespace {
 
@@ -58,9 +58,8 @@ void BM_SteadyPlay(benchmark::State& state) {
         activeEntities += battle->world.Monsters().GetCampActiveCount() + battle->world.Heroes().GetCampActiveCount();
     }
     state.counters["entities"] = static_cast<double>(activeEntities) / static_cast<double>(frames);
-    state.counters["ns_per_entity_frame"] =
-        benchmark::Counter(static_cast<double>(kEntities), benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["ns_per_entity_frame"] = benchmark::Counter(
+        static_cast<double>(kEntities), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SteadyPlay);
@@ -80,8 +79,7 @@ void BM_CatchUp3000(benchmark::State& state) {
         battle.reset();
         state.ResumeTiming();
     }
-    state.counters["allocs_per_catchup"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_catchup"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CatchUp3000)->Unit(benchmark::kMillisecond);
 

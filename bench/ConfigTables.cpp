@@ -1,13 +1,5 @@
 // Table loading through the holders against a bare parse of the same bytes, and lookups by id
 // and by value key on a table of 10,000 rows.
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <unistd.h>
-
 #include "app/SDKManager.h"
 #include "app/VersionManager.h"
 #include "config/ConfigDataGroup.h"
@@ -15,6 +7,14 @@
 #include "config/ConfigTableRegistry.h"
 #include "config/StaticConfigUtil.h"
 #include "host/Application.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -39,7 +39,8 @@ void UseBuiltData() {
 }
 
 std::string ReadBytes(const std::string& table) {
-    std::ifstream in(fs::path(Host::Application::streamingAssetsPath()) / "Configs" / (table + ".bin"), std::ios::binary);
+    std::ifstream in(fs::path(Host::Application::streamingAssetsPath()) / "Configs" / (table + ".bin"),
+                     std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -71,11 +72,12 @@ void BM_BareParse(benchmark::State& state) {
 }
 
 #define QUOR_USED_TABLES(X)                                                                                     \
-    X(ConfigBase) X(ConfigFxProperty) X(ConfigGlobal) X(ConfigHero) X(ConfigHeroProduce) X(ConfigIntensify)     \
-    X(ConfigModeBase) X(ConfigMonster) X(ConfigMonsterGroup) X(ConfigMonsterWave) X(ConfigPveMonsterHpSp)       \
-    X(ConfigPvpBoss) X(ConfigPvpMonsterHpSp) X(ConfigSkill) X(ConfigSound) X(ConfigState)                       \
-    X(ConfigSurvivalModeHpSp) X(ConfigSurvivalModePhases) X(ConfigTrajectoryOffset)
-#define QUOR_BENCH_TABLE(Table)                                                    \
+    X(ConfigBase)                                                                                               \
+    X(ConfigFxProperty) X(ConfigGlobal) X(ConfigHero) X(ConfigHeroProduce) X(ConfigIntensify) X(ConfigModeBase) \
+        X(ConfigMonster) X(ConfigMonsterGroup) X(ConfigMonsterWave) X(ConfigPveMonsterHpSp) X(ConfigPvpBoss)    \
+            X(ConfigPvpMonsterHpSp) X(ConfigSkill) X(ConfigSound) X(ConfigState) X(ConfigSurvivalModeHpSp)      \
+                X(ConfigSurvivalModePhases) X(ConfigTrajectoryOffset)
+#define QUOR_BENCH_TABLE(Table)                                                       \
     BENCHMARK_TEMPLATE(BM_HolderLoad, Config::Table)->Name("Load/" #Table "/holder"); \
     BENCHMARK_TEMPLATE(BM_BareParse, Config::Table)->Name("Load/" #Table "/bare");
 QUOR_USED_TABLES(QUOR_BENCH_TABLE)

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr int kInstances = 10000;
@@ -77,7 +76,8 @@ struct Scene {
         for (int n = 0; n < kInstances; ++n) {
             const float x = static_cast<float>((n * 37 + frame) % kWidth);
             const float y = static_cast<float>((n * 91) % kHeight);
-            matrices[static_cast<std::size_t>(n)] = Host::Matrix4x4::TRS({x, y, 0}, Host::Quaternion::identity(), {6, 6, 1});
+            matrices[static_cast<std::size_t>(n)] =
+                Host::Matrix4x4::TRS({x, y, 0}, Host::Quaternion::identity(), {6, 6, 1});
             colours[static_cast<std::size_t>(n)] = {static_cast<float>(n % 7) / 7, 0.5f, 1, 0.8f};
         }
         block.SetVectorArray("_color", colours);

@@ -1,15 +1,14 @@
 // Dispatch cost of an event with four handlers, for each argument count, and the allocations a
 // dispatch makes (counted by replacing the global allocation functions in this program).
+#include "bench/AllocationCounter.h"
+#include "engine/EventDispatcher.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#include "bench/AllocationCounter.h"
-#include "engine/EventDispatcher.h"
-
 
 namespace {
 

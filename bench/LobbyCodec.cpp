@@ -86,7 +86,8 @@ const PeerFigures& Peer() {
             return f;
         }
         const int iterations = 30000;
-        const JsonObject request = {{"server", Table()}, {"client", Table()},
+        const JsonObject request = {{"server", Table()},
+                                    {"client", Table()},
                                     {"bench", {{"route", "2001"}, {"msg", Msg()}, {"iterations", iterations}}}};
         const auto out = Testing::NodePeer::Run(request.dump(), f.error, 240);
         if (!out) return f;

@@ -1,10 +1,10 @@
 #pragma once
 // The interface every loaded table offers its holder: rows by id, ids in file order, row count.
+#include <google/protobuf/message.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <google/protobuf/message.h>
 
 namespace Engine {
 

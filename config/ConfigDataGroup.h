@@ -2,13 +2,13 @@
 // The holder of one table, by row type T (a Config::...Unit message). The usual read is
 //   Engine::ConfigDataGroup<Config::ConfigHeroUnit>::Instance()->Get(heroId)
 // Rows are read-only and stay valid for the rest of the process, also across DisposeAll.
+#include "config/ConfigBase.h"
+#include "config/ConfigDataGroupBase.h"
+
 #include <memory>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "config/ConfigBase.h"
-#include "config/ConfigDataGroupBase.h"
 
 namespace Engine {
 

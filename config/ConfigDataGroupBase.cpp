@@ -49,8 +49,7 @@ void ConfigDataGroupBase::ReleaseRetired() {
     RetiredTables().clear();
 }
 
-void ConfigDataGroupBase::LoadTable(const google::protobuf::Descriptor* rowType,
-                                    std::unique_ptr<ConfigBase>& configs) {
+void ConfigDataGroupBase::LoadTable(const google::protobuf::Descriptor* rowType, std::unique_ptr<ConfigBase>& configs) {
     // The naming rule: Config.ConfigGlobalUnit is a row of Config.ConfigGlobal, in Configs/ConfigGlobal.bin.
     const ConfigTableEntry* entry = ConfigTableRegistry::Find(DropSuffix(rowType->full_name()));
     if (!entry || entry->rowDescriptor() != rowType) {
@@ -58,8 +57,8 @@ void ConfigDataGroupBase::LoadTable(const google::protobuf::Descriptor* rowType,
         return;
     }
     const std::string tableName = DropSuffix(rowType->name());
-    const auto bytes = Util::TSingleton<VersionManager>::Instance()->ReadFileAllBytes(
-        Util::Format("Configs/{0}.bin", tableName));
+    const auto bytes =
+        Util::TSingleton<VersionManager>::Instance()->ReadFileAllBytes(Util::Format("Configs/{0}.bin", tableName));
     if (!bytes) {
         EngineLogger::LogErrorFormat("get configs {0} fail, file is not exist!!", tableName);
         return;

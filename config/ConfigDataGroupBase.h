@@ -1,13 +1,13 @@
 #pragma once
 // The process-wide registry of table holders, keyed by row type. Main thread only.
+#include "config/ConfigBase.h"
+
+#include <google/protobuf/descriptor.h>
+
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <google/protobuf/descriptor.h>
-
-#include "config/ConfigBase.h"
 
 namespace Engine {
 

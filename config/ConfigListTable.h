@@ -1,12 +1,12 @@
 #pragma once
 // A table whose file holds whole rows as a list (field 1): rows are addressed by position.
+#include "config/ConfigBase.h"
+
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "config/ConfigBase.h"
 
 namespace Engine {
 

@@ -2,14 +2,14 @@
 // A table whose file holds the rows as map entries (field 1, key + row). Parsed as repeated
 // entries, which read the same bytes, so that the id order is the file order; a later entry for
 // a key replaces the earlier row in the earlier one's place.
+#include "config/ConfigBase.h"
+
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "config/ConfigBase.h"
 
 namespace Engine {
 
@@ -49,8 +49,10 @@ private:
             // An entry without a value reads as a row at its defaults (the shared default row).
             const Row* row = &entry.value();
             auto [it, added] = rows_.emplace(entry.key(), row);
-            if (added) keys_.push_back(entry.key());
-            else it->second = row;
+            if (added)
+                keys_.push_back(entry.key());
+            else
+                it->second = row;
         }
     }
 

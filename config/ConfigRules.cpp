@@ -22,8 +22,10 @@ std::int32_t Mul32(std::int32_t a, std::int32_t b) {
 std::int32_t Truncate(float value) {
     if (!std::isfinite(value)) return 0;
     const double t = std::trunc(static_cast<double>(value));
-    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(t);
 }
 
@@ -107,7 +109,8 @@ bool StrengthenState(ConfigStateUnit& copy, const ConfigIntensifyUnit& r, Quor::
     std::int32_t param1, param2, time;
     switch (slot) {
         case Quor::SkillAtkType::Normal:
-            param1 = r.skillnormalatkstateparam1(), param2 = r.skillnormalatkstateparam2(), time = r.skillnormalatkstatetime();
+            param1 = r.skillnormalatkstateparam1(), param2 = r.skillnormalatkstateparam2(),
+            time = r.skillnormalatkstatetime();
             break;
         case Quor::SkillAtkType::PVP:
             param1 = r.skillpvpstateparam1(), param2 = r.skillpvpstateparam2(), time = r.skillpvpstatetime();
@@ -123,8 +126,9 @@ bool StrengthenState(ConfigStateUnit& copy, const ConfigIntensifyUnit& r, Quor::
     return true;
 }
 
-PveStrength PveMonsterStrength(std::int32_t running, const ConfigModeBaseUnit* mode, const ConfigPveMonsterHpSpUnit* wave,
-                               std::int32_t hpBase, std::int32_t appendHp, std::int32_t hpRatio, std::int32_t spRatio) {
+PveStrength PveMonsterStrength(std::int32_t running, const ConfigModeBaseUnit* mode,
+                               const ConfigPveMonsterHpSpUnit* wave, std::int32_t hpBase, std::int32_t appendHp,
+                               std::int32_t hpRatio, std::int32_t spRatio) {
     PveStrength result;
     if (running == 0) running = mode ? mode->monsterhpdefault() : 0;
     std::int32_t sp = 0;
@@ -169,21 +173,25 @@ std::int32_t BossFrame(std::int32_t currentFrame, const ConfigPvpBossUnit& row) 
 
 std::array<std::uint8_t, 4> StateTint(const ConfigStateUnit& state) {
     std::array<std::uint8_t, 4> tint{};
-    for (int i = 0; i < 4 && i < state.discolor_size(); ++i) tint[i] = static_cast<std::uint8_t>(state.discolor(i) & 0xFF);
+    for (int i = 0; i < 4 && i < state.discolor_size(); ++i)
+        tint[i] = static_cast<std::uint8_t>(state.discolor(i) & 0xFF);
     return tint;
 }
 
 std::array<float, 2> TrajectoryStartOffset(const ConfigTrajectoryOffsetUnit& row, int facing) {
-    const google::protobuf::RepeatedField<float>* lists[] = {&row.offset1(), &row.offset2(), &row.offset3(), &row.offset4(),
-                                                              &row.offset5(), &row.offset6(), &row.offset7(), &row.offset8()};
+    const google::protobuf::RepeatedField<float>* lists[] = {&row.offset1(), &row.offset2(), &row.offset3(),
+                                                             &row.offset4(), &row.offset5(), &row.offset6(),
+                                                             &row.offset7(), &row.offset8()};
     if (facing < 0 || facing > 7) {
-        Engine::EngineLogger::LogErrorFormat("TrajectoryOffset facing out of range,skin:{0},facing:{1}", row.skin(), facing);
+        Engine::EngineLogger::LogErrorFormat("TrajectoryOffset facing out of range,skin:{0},facing:{1}", row.skin(),
+                                             facing);
         return {0.0f, 0.0f};
     }
     bool shortList = false;
     const auto offset = Pair(*lists[facing], 0.0f, &shortList);
     if (shortList)
-        Engine::EngineLogger::LogErrorFormat("TrajectoryOffset Offset{0} needs two values,skin:{1}", facing + 1, row.skin());
+        Engine::EngineLogger::LogErrorFormat("TrajectoryOffset Offset{0} needs two values,skin:{1}", facing + 1,
+                                             row.skin());
     return offset;
 }
 

@@ -1,11 +1,6 @@
 #pragma once
 // The rules that come with the tables, as plain functions over rows: per-mille scaling, skill
 // ids, hero drops, strengthening, monster strength, boss candidates, tints and offsets.
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <vector>
-
 #include "config/ConfigEnums.h"
 #include "config/ConfigFxPropertyUnit.pb.h"
 #include "config/ConfigHeroUnit.pb.h"
@@ -17,6 +12,11 @@
 #include "config/ConfigSkillUnit.pb.h"
 #include "config/ConfigStateUnit.pb.h"
 #include "config/ConfigTrajectoryOffsetUnit.pb.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace Config {
 
@@ -53,8 +53,9 @@ struct PveStrength {
     std::int32_t hp = 0;
     std::int32_t sp = 0;
 };
-PveStrength PveMonsterStrength(std::int32_t running, const ConfigModeBaseUnit* mode, const ConfigPveMonsterHpSpUnit* wave,
-                               std::int32_t hpBase, std::int32_t appendHp, std::int32_t hpRatio, std::int32_t spRatio);
+PveStrength PveMonsterStrength(std::int32_t running, const ConfigModeBaseUnit* mode,
+                               const ConfigPveMonsterHpSpUnit* wave, std::int32_t hpBase, std::int32_t appendHp,
+                               std::int32_t hpRatio, std::int32_t spRatio);
 
 // A PvP monster's HP and SP from its wave's strength row (null: appendHp and SP 0).
 struct PvpStrength {

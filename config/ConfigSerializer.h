@@ -1,10 +1,10 @@
 #pragma once
 // Table files for tools: encode a message to a file, decode bytes into a message.
+#include <google/protobuf/message.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <google/protobuf/message.h>
 
 namespace Engine {
 

@@ -29,31 +29,31 @@
 #include "config/ConfigTalkingData.pb.h"
 #include "config/ConfigTrajectoryOffset.pb.h"
 
-#define QUOR_CONFIG_TABLES(X) \
-    X(ConfigAntiAddiction) \
-    X(ConfigBase) \
-    X(ConfigCampSolder) \
-    X(ConfigConfig) \
-    X(ConfigFxProperty) \
-    X(ConfigGlobal) \
-    X(ConfigHero) \
-    X(ConfigHeroProduce) \
-    X(ConfigIntensify) \
-    X(ConfigItemAudio) \
-    X(ConfigModeBase) \
-    X(ConfigMonster) \
-    X(ConfigMonsterGroup) \
-    X(ConfigMonsterWave) \
-    X(ConfigPveMonsterHpSp) \
-    X(ConfigPvpBoss) \
-    X(ConfigPvpMonsterHpSp) \
-    X(ConfigSkill) \
-    X(ConfigSound) \
-    X(ConfigState) \
-    X(ConfigStatutoryHoliday) \
-    X(ConfigSurvivalModeHpSp) \
-    X(ConfigSurvivalModeKo) \
+#define QUOR_CONFIG_TABLES(X)   \
+    X(ConfigAntiAddiction)      \
+    X(ConfigBase)               \
+    X(ConfigCampSolder)         \
+    X(ConfigConfig)             \
+    X(ConfigFxProperty)         \
+    X(ConfigGlobal)             \
+    X(ConfigHero)               \
+    X(ConfigHeroProduce)        \
+    X(ConfigIntensify)          \
+    X(ConfigItemAudio)          \
+    X(ConfigModeBase)           \
+    X(ConfigMonster)            \
+    X(ConfigMonsterGroup)       \
+    X(ConfigMonsterWave)        \
+    X(ConfigPveMonsterHpSp)     \
+    X(ConfigPvpBoss)            \
+    X(ConfigPvpMonsterHpSp)     \
+    X(ConfigSkill)              \
+    X(ConfigSound)              \
+    X(ConfigState)              \
+    X(ConfigStatutoryHoliday)   \
+    X(ConfigSurvivalModeHpSp)   \
+    X(ConfigSurvivalModeKo)     \
     X(ConfigSurvivalModePhases) \
-    X(ConfigTalentSkillAttr) \
-    X(ConfigTalkingData) \
+    X(ConfigTalentSkillAttr)    \
+    X(ConfigTalkingData)        \
     X(ConfigTrajectoryOffset)

@@ -6,7 +6,7 @@ namespace Engine {
 
 namespace {
 
-#define QUOR_CONFIG_ENTRY(Table)                                                          \
+#define QUOR_CONFIG_ENTRY(Table)                                                                         \
     ConfigTableEntry{#Table, &ConfigTableOf<Config::Table>::Row::descriptor, &Config::Table::descriptor, \
                      &ConfigTableOf<Config::Table>::GetNewConfig},
 

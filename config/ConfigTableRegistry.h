@@ -1,19 +1,21 @@
 #pragma once
 // The table types of the program, found by the table type's full name ("Config.ConfigGlobal").
-#include <span>
-#include <string_view>
-#include <type_traits>
-
-#include <google/protobuf/descriptor.h>
-
 #include "config/ConfigBase.h"
 #include "config/ConfigListTable.h"
 #include "config/ConfigMapTable.h"
 
+#include <google/protobuf/descriptor.h>
+
+#include <span>
+#include <string_view>
+#include <type_traits>
+
 namespace Engine {
 
 template <class TTable>
-concept MapTableMessage = requires { typename TTable::DataEntry; };
+concept MapTableMessage = requires {
+    typename TTable::DataEntry;
+};
 
 // The table class of a table message: map entries, or a plain list of rows.
 template <class TTable>

@@ -1,15 +1,15 @@
 #pragma once
 // The cache of engine assets of type T by id, loaded through the resource manager on first use.
 // Main thread only.
-#include <map>
-#include <string>
-#include <type_traits>
-#include <typeindex>
-
 #include "app/ResourceManager.h"
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "host/Object.h"
+
+#include <map>
+#include <string>
+#include <type_traits>
+#include <typeindex>
 
 namespace Engine {
 

@@ -20,7 +20,8 @@ public:
     static TCache* Instance() {
         auto& registry = MutableRegistry();
         auto it = registry.find(std::type_index(typeid(TCache)));
-        if (it == registry.end()) it = registry.emplace(std::type_index(typeid(TCache)), std::make_unique<TCache>()).first;
+        if (it == registry.end())
+            it = registry.emplace(std::type_index(typeid(TCache)), std::make_unique<TCache>()).first;
         return static_cast<TCache*>(it->second.get());
     }
 

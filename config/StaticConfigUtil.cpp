@@ -85,8 +85,8 @@ const Config::ConfigIntensifyUnit* StaticConfigUtil::FindIntensifyUnit(int heroI
 }
 
 const Config::ConfigPveMonsterHpSpUnit* StaticConfigUtil::FindPvEMonsterHpSpUnit(int waveId) {
-    const auto* row =
-        FindFirst<Config::ConfigPveMonsterHpSpUnit>([&](const Config::ConfigPveMonsterHpSpUnit& r) { return r.wave() == waveId; });
+    const auto* row = FindFirst<Config::ConfigPveMonsterHpSpUnit>(
+        [&](const Config::ConfigPveMonsterHpSpUnit& r) { return r.wave() == waveId; });
     if (!row) Engine::EngineLogger::LogErrorFormat("FindPvEMonsterHpSpUnit is null,waveId:{0}", waveId);
     return row;
 }
@@ -112,7 +112,8 @@ const Config::ConfigPvpMonsterHpSpUnit* StaticConfigUtil::FindPvpMonsterHpSpUnit
 }
 
 const Config::ConfigFxPropertyUnit* StaticConfigUtil::GetFXProperty(std::string_view fxPath) {
-    return FindFirst<Config::ConfigFxPropertyUnit>([&](const Config::ConfigFxPropertyUnit& row) { return row.path() == fxPath; });
+    return FindFirst<Config::ConfigFxPropertyUnit>(
+        [&](const Config::ConfigFxPropertyUnit& row) { return row.path() == fxPath; });
 }
 
 const Config::ConfigTrajectoryOffsetUnit* StaticConfigUtil::GetTrajectoryOffset(std::string_view heroSkin) {
@@ -139,7 +140,8 @@ int StaticConfigUtil::GetStateParam(const Config::ConfigStateUnit& stateConfig, 
     }
 }
 
-std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view className, std::string_view funcName, int id) {
+std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view className, std::string_view funcName,
+                                                               int id) {
     LuaBind::LuaState* lua = UI::LuaManager::Instance()->lua();
     if (!lua) return std::nullopt;
     const auto owner = lua->GetTable(className);

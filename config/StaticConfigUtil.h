@@ -2,11 +2,6 @@
 // The table lookups that are more than a plain Get by id. Main thread only; every lookup reads
 // its table through ConfigDataGroup<T>::Instance(), so the first one loads it. Rows returned are
 // the tables' own (read-only, valid for the rest of the process).
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "config/ConfigFxPropertyUnit.pb.h"
 #include "config/ConfigIntensifyUnit.pb.h"
 #include "config/ConfigPveMonsterHpSpUnit.pb.h"
@@ -15,6 +10,11 @@
 #include "config/ConfigStateUnit.pb.h"
 #include "config/ConfigTrajectoryOffsetUnit.pb.h"
 #include "lua/LuaTable.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class StaticConfigUtil {
 public:

@@ -8,8 +8,8 @@ struct DateTime {
     enum class Kind { Unspecified = 0, Utc = 1, Local = 2 };
 
     int year = 1;
-    int month = 1;   // 1 to 12
-    int day = 1;     // 1 to 31
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
     int hour = 0;
     int minute = 0;
     int second = 0;

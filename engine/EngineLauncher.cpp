@@ -1,7 +1,5 @@
 #include "engine/EngineLauncher.h"
 
-#include <charconv>
-
 #include "app/LaunchSequence.h"
 #include "app/LoginScene.h"
 #include "app/LuaManager.h"
@@ -13,6 +11,8 @@
 #include "host/Application.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+
+#include <charconv>
 
 namespace Engine {
 
@@ -97,8 +97,10 @@ std::vector<std::optional<EngineLauncher::ServerEntry>> EngineLauncher::ReadServ
         const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
         const bool portOk = !portText.empty() && ec == std::errc() && end == portText.data() + portText.size() &&
                             port >= 1 && port <= 65535;
-        if (host.empty() || !portOk) servers.emplace_back();
-        else servers.push_back(ServerEntry{host, port});
+        if (host.empty() || !portOk)
+            servers.emplace_back();
+        else
+            servers.push_back(ServerEntry{host, port});
     }
     return servers;
 }

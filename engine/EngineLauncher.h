@@ -2,12 +2,12 @@
 // The one behaviour of the first scene: runs the start-up sequence, ticks the game instance every
 // frame and at the end of every frame, starts the login world when start-up is done, and restarts
 // the whole start-up on demand.
+#include "host/Behaviour.h"
+#include "util/Delegate.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "host/Behaviour.h"
-#include "util/Delegate.h"
 
 namespace Engine {
 

@@ -1,16 +1,16 @@
 #include "engine/EngineLogger.h"
 
+#include "engine/TimeUtils.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "host/Application.h"
+#include "host/Debug.h"
+#include "util/Exceptions.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
-
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/TimeUtils.h"
-#include "host/Application.h"
-#include "host/Debug.h"
-#include "util/Exceptions.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The program's one logging facade. Console operations may be called from any thread.
+#include "util/StringFormat.h"
+
 #include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "util/StringFormat.h"
 
 namespace Engine {
 
@@ -14,8 +14,11 @@ namespace Engine {
 template <class R>
 concept LoggableReceiver = requires(const R& receiver) {
     receiver.MsgID();
-    requires requires { { receiver.msg.ToJsonText() } -> std::convertible_to<std::string>; } ||
-             requires { { receiver.msg->ToJsonText() } -> std::convertible_to<std::string>; };
+    requires requires {
+        { receiver.msg.ToJsonText() } -> std::convertible_to<std::string>;
+    } || requires {
+        { receiver.msg->ToJsonText() } -> std::convertible_to<std::string>;
+    };
 };
 
 class EngineLogger {
@@ -34,7 +37,9 @@ public:
     static void LogWarning(std::string_view message) { DoLog(WARNING, message); }
     static void LogError(std::string_view message) { DoLog(ERROR, message); }
     template <class... Args>
-    static void LogFormat(std::string_view format, const Args&... args) { DoLogFormat(INFO, format, args...); }
+    static void LogFormat(std::string_view format, const Args&... args) {
+        DoLogFormat(INFO, format, args...);
+    }
     template <class... Args>
     static void LogWarningFormat(std::string_view format, const Args&... args) {
         DoLogFormat(WARNING, format, args...);

@@ -1,13 +1,13 @@
 #include "engine/EventDispatcher.h"
 
+#include "engine/EngineLogger.h"
+#include "util/Exceptions.h"
+#include "util/StringFormat.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <string>
-
-#include "engine/EngineLogger.h"
-#include "util/Exceptions.h"
-#include "util/StringFormat.h"
 
 namespace Engine {
 
@@ -38,9 +38,9 @@ const EventDispatcher::Entry* EventDispatcher::Find(int id) const {
 }
 
 void EventDispatcher::ThrowTypeMismatch(int id, const std::type_info& held, const std::type_info& given) {
-    throw Util::ArgumentException(Util::Format(
-        "Delegates must be of the same type: event {0} holds '{1}' handlers, not '{2}'.", id, TypeName(held),
-        TypeName(given)));
+    throw Util::ArgumentException(
+        Util::Format("Delegates must be of the same type: event {0} holds '{1}' handlers, not '{2}'.", id,
+                     TypeName(held), TypeName(given)));
 }
 
 void EventDispatcher::ThrowInvalidCast(const std::type_info& held, const std::type_info& wanted) {

@@ -11,13 +11,13 @@
 // Failures: the one-argument form lets every failure (an invalid cast, a handler's throw) reach
 // its caller; every other form, the Fn forms included, logs the failure's message and its stack
 // trace at ERROR and returns as if the dispatch had finished. A failing handler ends the dispatch.
+#include "util/Delegate.h"
+
 #include <exception>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
-
-#include "util/Delegate.h"
 
 namespace Engine {
 
@@ -35,47 +35,83 @@ public:
     // removed takes a handler of any type.
     void Regist(int id, Act<> handler) { Add(id, std::move(handler)); }
     template <class T1>
-    void Regist(int id, Act<T1> handler) { Add(id, std::move(handler)); }
+    void Regist(int id, Act<T1> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2>
-    void Regist(int id, Act<T1, T2> handler) { Add(id, std::move(handler)); }
+    void Regist(int id, Act<T1, T2> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2, class T3>
-    void Regist(int id, Act<T1, T2, T3> handler) { Add(id, std::move(handler)); }
+    void Regist(int id, Act<T1, T2, T3> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2, class T3, class T4>
-    void Regist(int id, Act<T1, T2, T3, T4> handler) { Add(id, std::move(handler)); }
+    void Regist(int id, Act<T1, T2, T3, T4> handler) {
+        Add(id, std::move(handler));
+    }
 
     template <class R>
-    void RegistFn(int id, Fn<R> handler) { Add(id, std::move(handler)); }
+    void RegistFn(int id, Fn<R> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class R>
-    void RegistFn(int id, Fn<T1, R> handler) { Add(id, std::move(handler)); }
+    void RegistFn(int id, Fn<T1, R> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2, class R>
-    void RegistFn(int id, Fn<T1, T2, R> handler) { Add(id, std::move(handler)); }
+    void RegistFn(int id, Fn<T1, T2, R> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2, class T3, class R>
-    void RegistFn(int id, Fn<T1, T2, T3, R> handler) { Add(id, std::move(handler)); }
+    void RegistFn(int id, Fn<T1, T2, T3, R> handler) {
+        Add(id, std::move(handler));
+    }
     template <class T1, class T2, class T3, class T4, class R>
-    void RegistFn(int id, Fn<T1, T2, T3, T4, R> handler) { Add(id, std::move(handler)); }
+    void RegistFn(int id, Fn<T1, T2, T3, T4, R> handler) {
+        Add(id, std::move(handler));
+    }
 
     // Removes the last-registered handler equal to `handler` (same target and function); the
     // entry stays, without handlers, when the last one goes. Type rules as for registration.
     void UnRegist(int id, const Act<>& handler) { Remove(id, handler); }
     template <class T1>
-    void UnRegist(int id, const Act<T1>& handler) { Remove(id, handler); }
+    void UnRegist(int id, const Act<T1>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2>
-    void UnRegist(int id, const Act<T1, T2>& handler) { Remove(id, handler); }
+    void UnRegist(int id, const Act<T1, T2>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2, class T3>
-    void UnRegist(int id, const Act<T1, T2, T3>& handler) { Remove(id, handler); }
+    void UnRegist(int id, const Act<T1, T2, T3>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2, class T3, class T4>
-    void UnRegist(int id, const Act<T1, T2, T3, T4>& handler) { Remove(id, handler); }
+    void UnRegist(int id, const Act<T1, T2, T3, T4>& handler) {
+        Remove(id, handler);
+    }
 
     template <class R>
-    void UnRegistFn(int id, const Fn<R>& handler) { Remove(id, handler); }
+    void UnRegistFn(int id, const Fn<R>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class R>
-    void UnRegistFn(int id, const Fn<T1, R>& handler) { Remove(id, handler); }
+    void UnRegistFn(int id, const Fn<T1, R>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2, class R>
-    void UnRegistFn(int id, const Fn<T1, T2, R>& handler) { Remove(id, handler); }
+    void UnRegistFn(int id, const Fn<T1, T2, R>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2, class T3, class R>
-    void UnRegistFn(int id, const Fn<T1, T2, T3, R>& handler) { Remove(id, handler); }
+    void UnRegistFn(int id, const Fn<T1, T2, T3, R>& handler) {
+        Remove(id, handler);
+    }
     template <class T1, class T2, class T3, class T4, class R>
-    void UnRegistFn(int id, const Fn<T1, T2, T3, T4, R>& handler) { Remove(id, handler); }
+    void UnRegistFn(int id, const Fn<T1, T2, T3, T4, R>& handler) {
+        Remove(id, handler);
+    }
 
     // Failures logged.
     void DispatchEvent(int id);

@@ -1,9 +1,5 @@
 #include "engine/GameInstance.h"
 
-#include <atomic>
-#include <cmath>
-#include <mutex>
-
 #include "app/ResourceManager.h"
 #include "app/SDKManager.h"
 #include "app/SoundManager.h"
@@ -14,6 +10,10 @@
 #include "host/Time.h"
 #include "util/FName.h"
 #include "util/TimerManager.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
 
 namespace Engine {
 namespace {

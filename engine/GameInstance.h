@@ -2,13 +2,13 @@
 // The process-wide game instance: owns the current world, the timers and the long-lived managers,
 // switches worlds at every scene change and is ticked once per engine frame in a fixed order.
 // Main thread only, except MainCaller(), which any thread may use first.
-#include <memory>
-#include <vector>
-
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
 #include "util/Delegate.h"
 #include "util/TSingleton.h"
+
+#include <memory>
+#include <vector>
 
 namespace Util {
 class TimerManager;

@@ -48,13 +48,9 @@ LocalDataManager::TimeSource& CurrentTimeSource() {
     return source;
 }
 
-bool KeyNeedsEscape(std::string_view key) {
-    return key.find_first_of(",\n\r\\") != std::string_view::npos;
-}
+bool KeyNeedsEscape(std::string_view key) { return key.find_first_of(",\n\r\\") != std::string_view::npos; }
 
-bool ValueNeedsEscape(std::string_view value) {
-    return value.find_first_of("\n\r\\") != std::string_view::npos;
-}
+bool ValueNeedsEscape(std::string_view value) { return value.find_first_of("\n\r\\") != std::string_view::npos; }
 
 void AppendEscaped(std::string& out, std::string_view text, bool escapeComma) {
     for (char c : text) {
@@ -63,8 +59,10 @@ void AppendEscaped(std::string& out, std::string_view text, bool escapeComma) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case ',':
-                if (escapeComma) out += "\\,";
-                else out += ',';
+                if (escapeComma)
+                    out += "\\,";
+                else
+                    out += ',';
                 break;
             default: out += c; break;
         }
@@ -98,8 +96,10 @@ std::string Unescape(std::string_view text) {
 // The position of the first comma that is not escaped, or npos.
 std::size_t FindUnescapedComma(std::string_view line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == ',') return i;
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == ',')
+            return i;
     }
     return std::string_view::npos;
 }

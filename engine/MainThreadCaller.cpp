@@ -1,9 +1,9 @@
 #include "engine/MainThreadCaller.h"
 
-#include <exception>
-
 #include "engine/EngineLogger.h"
 #include "util/Exceptions.h"
+
+#include <exception>
 
 namespace Engine {
 

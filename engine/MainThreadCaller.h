@@ -3,6 +3,8 @@
 // its argument, and the main thread's Tick runs every posted callback, in posting order.
 // The constructor only initialises members, so a caller created ahead of time may be posted to
 // from any thread from its first Call on.
+#include "util/Delegate.h"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -10,8 +12,6 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
-
-#include "util/Delegate.h"
 
 namespace Engine {
 

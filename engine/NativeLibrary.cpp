@@ -1,11 +1,11 @@
 #include "engine/NativeLibrary.h"
 
+#include "engine/EngineLogger.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <system_error>
-
-#include "engine/EngineLogger.h"
 
 namespace Engine {
 
@@ -44,8 +44,9 @@ void* NativeLibrary::Resolve(const char* entryName) {
     if (!fn && !reported_[entryName]) {
         reported_[entryName] = true;
         if (useFakes_ || handle_)
-            EngineLogger::LogErrorFormat("EntryPointNotFoundException: Unable to find an entry point named '{0}' in DLL '{1}'.",
-                                         entryName, name_);
+            EngineLogger::LogErrorFormat(
+                "EntryPointNotFoundException: Unable to find an entry point named '{0}' in DLL '{1}'.", entryName,
+                name_);
     }
     return fn;
 }

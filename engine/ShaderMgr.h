@@ -1,13 +1,13 @@
 #pragma once
 // The shaders found by name, cached. The shader bundle comes with the asset-bundle work; until then
 // the lookup goes to the engine's shader library. Main thread only.
+#include "host/ShaderLibrary.h"
+#include "util/TSingleton.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "host/ShaderLibrary.h"
-#include "util/TSingleton.h"
 
 namespace Engine {
 

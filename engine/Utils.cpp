@@ -3,9 +3,9 @@
 #include "engine/ConstDefine.h"
 #include "engine/NativeLibrary.h"
 #include "engine/ShaderMgr.h"
+#include "halvex/Halvex.h"
 #include "host/GameObject.h"
 #include "host/Transform.h"
-#include "halvex/Halvex.h"
 #include "zeb/Zeb.h"
 
 #include <charconv>
@@ -158,8 +158,7 @@ void LowerAsciiInPlace(std::string& text) {
 }
 
 DateTime FromTm(const std::tm& tm, int millisecond, DateTime::Kind kind) {
-    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millisecond,
-                    kind};
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millisecond, kind};
 }
 
 }  // namespace
@@ -241,8 +240,8 @@ std::int64_t Utils::GetTimeStamp(const DateTime& date) {
     tm.tm_min = date.minute;
     tm.tm_sec = date.second;
     tm.tm_isdst = -1;  // let the zone rules decide whether daylight saving applies
-    const std::int64_t seconds =
-        date.kind == DateTime::Kind::Utc ? static_cast<std::int64_t>(timegm(&tm)) : static_cast<std::int64_t>(mktime(&tm));
+    const std::int64_t seconds = date.kind == DateTime::Kind::Utc ? static_cast<std::int64_t>(timegm(&tm))
+                                                                  : static_cast<std::int64_t>(mktime(&tm));
     // Cut toward zero, as a fraction of a second before 1970 moves the stamp up.
     return (seconds * 1000 + date.millisecond) / 1000;
 }
@@ -261,8 +260,7 @@ std::int64_t Utils::GetLocalTimeWithTimeStamp() {
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-bool Utils::GetSplitStringByLast(std::string_view strSrc, char splitChar, std::string& strKey,
-                                 std::string& strValue) {
+bool Utils::GetSplitStringByLast(std::string_view strSrc, char splitChar, std::string& strKey, std::string& strValue) {
     const std::size_t p = strSrc.rfind(splitChar);
     if (p == std::string_view::npos) return false;
     if (p > 0) strKey.assign(strSrc.substr(0, p));

@@ -1,9 +1,10 @@
 // Battle frames as the transport delivers them: the frame check, the view and the record reader
 // of the frame's id, as the battle handler chains them. The id comes from the head when the first
 // input byte is even, else from the first two bytes (so mismatches are tried too).
+#include "net/BattleFrame.h"
+
 #include "host/Debug.h"
 #include "net/BaseStructRecv.h"
-#include "net/BattleFrame.h"
 #include "net/ProtoBufShared.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"

@@ -2,9 +2,8 @@
 // against a plain queue of records: every accepted record comes out whole and in order, the results
 // and Size() match, and a dequeue never writes past the caller's buffer (each buffer is allocated to
 // its exact size, so AddressSanitizer sees any overflow).
-#include "util/ThreadSafeByteBuffer_SPSC.h"
-
 #include "host/Debug.h"
+#include "util/ThreadSafeByteBuffer_SPSC.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: {  // enqueue
                 unsigned raw = script.U16();
                 if (capacity < 300) raw %= 320u;
-                const int length = (op & 0x80u) ? -static_cast<int>(raw % 4u) - 1
-                                   : (op & 0x40u) ? static_cast<int>(raw) + 0x8000 : static_cast<int>(raw);
+                const int length = (op & 0x80u)   ? -static_cast<int>(raw % 4u) - 1
+                                   : (op & 0x40u) ? static_cast<int>(raw) + 0x8000
+                                                  : static_cast<int>(raw);
                 std::vector<std::uint8_t> payload(static_cast<std::size_t>(length > 0 ? length : 0));
                 ++serial;
                 for (std::size_t j = 0; j < payload.size(); ++j)

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!package) return 0;
     if (package->type == NetDriver::PackageType::PKG_DATA) {
         const auto message = protocol.Decode(package->body);
-        if (message && message->data) (void)message->data->dump(-1, ' ', false, NetDriver::JsonObject::error_handler_t::replace);
+        if (message && message->data)
+            (void)message->data->dump(-1, ' ', false, NetDriver::JsonObject::error_handler_t::replace);
     }
     return 0;
 }

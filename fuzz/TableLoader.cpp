@@ -1,10 +1,10 @@
 // Table files are outside input (packaged or installed by the hot update): any bytes, parsed as
 // any of the table types, must give a table or a damaged-file answer, never a crash.
+#include "config/ConfigTableRegistry.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "config/ConfigTableRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

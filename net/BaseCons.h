@@ -21,11 +21,11 @@ public:
     bool WriteFixedData(const std::uint8_t* value, int length);
     void Reset(int subCommand);
 
-    int iSubCommand = 0;                           // the message id (lobby: the route id)
-    std::vector<std::uint8_t> buffer;              // packed output, replaced by each packing
+    int iSubCommand = 0;                                      // the message id (lobby: the route id)
+    std::vector<std::uint8_t> buffer;                         // packed output, replaced by each packing
     std::array<std::uint8_t, BattleFrame::MAX_BODY> mByte{};  // the body being written
-    std::optional<JsonObject> mObj;                // a lobby message's JSON object
-    int mPosition = 0;                             // body bytes written so far
+    std::optional<JsonObject> mObj;                           // a lobby message's JSON object
+    int mPosition = 0;                                        // body bytes written so far
 };
 
 }  // namespace NetDriver

@@ -25,12 +25,12 @@ public:
 
     void Clear();
 
-    std::string key;               // carried, never set or read
+    std::string key;  // carried, never set or read
     int iMsgID = 0;
     std::int16_t mOffset = 0;
     std::int16_t mLength = 0;
-    std::optional<JsonObject> mObj;     // a lobby message's parsed JSON object
-    std::optional<std::string> mRawObj; // a lobby message's JSON text, handed to Lua unparsed
+    std::optional<JsonObject> mObj;      // a lobby message's parsed JSON object
+    std::optional<std::string> mRawObj;  // a lobby message's JSON text, handed to Lua unparsed
     Util::TInteropObject<std::vector<std::uint8_t>> mInteropObject;  // the received frame's address
 };
 

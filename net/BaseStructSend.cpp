@@ -10,7 +10,8 @@ namespace NetDriver {
 void BaseStructSend::package() {
     buffer.resize(static_cast<std::size_t>(BattleFrame::HEAD_SIZE + mPosition));
     BattleFrame::WriteHead(buffer.data(), mPosition, iSubCommand);
-    if (mPosition > 0) std::memcpy(buffer.data() + BattleFrame::HEAD_SIZE, mByte.data(), static_cast<std::size_t>(mPosition));
+    if (mPosition > 0)
+        std::memcpy(buffer.data() + BattleFrame::HEAD_SIZE, mByte.data(), static_cast<std::size_t>(mPosition));
 }
 
 bool BaseStructSend::lobbyPackage(LobbyMessageProtocol& protocol, const std::optional<JsonObject>& context) {

@@ -5,8 +5,7 @@
 namespace NetDriver {
 
 std::uint32_t BattleFrame::MakeHead(int bodyLength, int msgId) {
-    return (static_cast<std::uint32_t>(bodyLength + HEAD_SIZE) & 0xFFFFu) |
-           (static_cast<std::uint32_t>(msgId) << 16);
+    return (static_cast<std::uint32_t>(bodyLength + HEAD_SIZE) & 0xFFFFu) | (static_cast<std::uint32_t>(msgId) << 16);
 }
 
 void BattleFrame::WriteHead(std::uint8_t* out, int bodyLength, int msgId) {
@@ -26,8 +25,8 @@ bool BattleFrame::Accept(const std::uint8_t* frame, int length, int type) {
     const int headId = frame[2] | (frame[3] << 8);
     if (headLength != length || headId != type) {
         Engine::EngineLogger::LogErrorFormat(
-            "Battle frame dropped: head says length {0} id {1}, delivered length {2} id {3}", headLength,
-            headId, length, type);
+            "Battle frame dropped: head says length {0} id {1}, delivered length {2} id {3}", headLength, headId,
+            length, type);
         return false;
     }
     return true;

@@ -15,10 +15,10 @@ std::unique_ptr<Connection> Make() {
     return std::make_unique<T>();
 }
 
-const bool kRegistered = Connection::RegisterClass("NetDriver.LobbyConnection", &Make<LobbyConnection>) &&
-                         Connection::RegisterClass("NetDriver.BattleConnection", &Make<BattleConnection>) &&
-                         Connection::RegisterClass("NetDriver.BattleSimulateConnection",
-                                                   &Make<BattleSimulateConnection>);
+const bool kRegistered =
+    Connection::RegisterClass("NetDriver.LobbyConnection", &Make<LobbyConnection>) &&
+    Connection::RegisterClass("NetDriver.BattleConnection", &Make<BattleConnection>) &&
+    Connection::RegisterClass("NetDriver.BattleSimulateConnection", &Make<BattleSimulateConnection>);
 
 }  // namespace
 

@@ -34,7 +34,8 @@ bool Decoder::decodeUInt32(std::size_t offset, const std::uint8_t* bytes, std::s
 bool Decoder::decodeFloat(std::size_t offset, const std::uint8_t* bytes, std::size_t end, float& value) {
     if (offset > end || end - offset < 4) return false;
     std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(bytes[offset + static_cast<std::size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<std::uint32_t>(bytes[offset + static_cast<std::size_t>(i)]) << (8 * i);
     std::memcpy(&value, &bits, 4);
     return true;
 }
@@ -42,7 +43,8 @@ bool Decoder::decodeFloat(std::size_t offset, const std::uint8_t* bytes, std::si
 bool Decoder::decodeDouble(std::size_t offset, const std::uint8_t* bytes, std::size_t end, double& value) {
     if (offset > end || end - offset < 8) return false;
     std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(bytes[offset + static_cast<std::size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(bytes[offset + static_cast<std::size_t>(i)]) << (8 * i);
     std::memcpy(&value, &bits, 8);
     return true;
 }

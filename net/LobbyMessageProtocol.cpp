@@ -11,9 +11,7 @@ namespace NetDriver {
 
 namespace {
 
-std::string JsonText(const JsonObject& json) {
-    return json.dump(-1, ' ', false, JsonObject::error_handler_t::replace);
-}
+std::string JsonText(const JsonObject& json) { return json.dump(-1, ' ', false, JsonObject::error_handler_t::replace); }
 
 // The payload parsed as a JSON object, or none (never throws).
 std::optional<JsonObject> ParseObject(const std::uint8_t* bytes, std::size_t length) {
@@ -49,8 +47,10 @@ std::uint32_t LobbyMessageProtocol::NextId() {
 
 void LobbyMessageProtocol::Record(std::uint32_t id, std::uint16_t route, const std::optional<JsonObject>& context) {
     reqMap_[id] = route;
-    if (context) ctxMap_[id] = *context;
-    else ctxMap_.erase(id);
+    if (context)
+        ctxMap_[id] = *context;
+    else
+        ctxMap_.erase(id);
 }
 
 void LobbyMessageProtocol::AppendHeader(std::uint16_t route, std::uint32_t id, std::vector<std::uint8_t>& out) {
@@ -195,7 +195,8 @@ std::optional<Message> LobbyMessageProtocol::Decode(const std::uint8_t* body, st
     } else {
         message.data = ParseObject(payload, payloadLength);
         if (!message.data) {
-            Engine::EngineLogger::LogErrorFormat("Lobby message {0} dropped: payload is no JSON object", message.routeId);
+            Engine::EngineLogger::LogErrorFormat("Lobby message {0} dropped: payload is no JSON object",
+                                                 message.routeId);
             return std::nullopt;
         }
         if (context) (*message.data)["context"] = *context;

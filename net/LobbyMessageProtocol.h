@@ -32,7 +32,7 @@ class LobbyMessageProtocol {
 public:
     static constexpr int MSG_Route_Mask = 1;
     static constexpr int MSG_Type_Mask = 7;
-    static constexpr int MSG_Route_Limit = 255;  // not applied
+    static constexpr int MSG_Route_Limit = 255;              // not applied
     static constexpr std::uint16_t PACKAGE_PUSH_ID = 10009;  // a batch of pushes, always parsed
 
     LobbyMessageProtocol();

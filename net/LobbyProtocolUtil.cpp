@@ -23,15 +23,11 @@ int LobbyProtocolUtil::WireTypeOf(TypeKind kind) {
         case TypeKind::UInt32:
         case TypeKind::SInt32:
         case TypeKind::UInt64:
-        case TypeKind::SInt64:
-            return 0;
-        case TypeKind::Double:
-            return 1;
-        case TypeKind::Float:
-            return 5;
+        case TypeKind::SInt64: return 0;
+        case TypeKind::Double: return 1;
+        case TypeKind::Float: return 5;
         case TypeKind::String:
-        case TypeKind::Message:
-            return 2;
+        case TypeKind::Message: return 2;
     }
     return 2;
 }

@@ -57,8 +57,7 @@ struct Reader {
                 pos += n;
                 return true;
             }
-            default:
-                return Fail(Util::Format("unknown wire type {0} at {1}", wireType, pos));
+            default: return Fail(Util::Format("unknown wire type {0} at {1}", wireType, pos));
         }
     }
 

@@ -24,7 +24,9 @@ struct Writer {
         return false;
     }
 
-    void Tag(const Field& field) { Encoder::encodeUInt32(field.tag << 3 | static_cast<std::uint32_t>(field.wireType), out); }
+    void Tag(const Field& field) {
+        Encoder::encodeUInt32(field.tag << 3 | static_cast<std::uint32_t>(field.wireType), out);
+    }
 
     // A float field takes the nearest float; beyond the float range, the infinity of that sign.
     static float ToFloat(double d) {

@@ -36,7 +36,7 @@ void NetSystem::CreateConnection(Engine::World* world) {
         if (!lobby_) lobby_ = Make(context.settings.lobbyConnectionClass, world);
     } else if (!battle_) {
         battle_ = Make(context.netMode == Engine::NetMode::NM_SERVER ? context.settings.battleConnectionClass
-                                                                       : context.settings.battleSimulateConnectionClass,
+                                                                     : context.settings.battleSimulateConnectionClass,
                        world);
     }
 }

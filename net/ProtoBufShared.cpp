@@ -21,7 +21,8 @@ MemoryStream& ProtoBufShared::shareMem2() {
 
 std::vector<std::uint8_t>& ProtoBufShared::GetBuffer(int size) {
     static std::vector<std::uint8_t> buffer(1024);
-    if (size > 0 && buffer.size() < static_cast<std::size_t>(size)) buffer = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
+    if (size > 0 && buffer.size() < static_cast<std::size_t>(size))
+        buffer = std::vector<std::uint8_t>(static_cast<std::size_t>(size));
     return buffer;
 }
 

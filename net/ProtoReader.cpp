@@ -51,8 +51,7 @@ bool ProtoReader::SkipField(std::uint32_t key) {
         case 5:
             if (length_ - Position() < 4) return Fail(kEndOfStream);
             return in_.Skip(4);
-        default:
-            return Fail(Util::Format("Unknown wire type: {0}", key & 7u));
+        default: return Fail(Util::Format("Unknown wire type: {0}", key & 7u));
     }
 }
 

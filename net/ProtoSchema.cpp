@@ -72,10 +72,12 @@ const ProtoSchema::Message* ProtoSchema::Compile(const JsonObject& schema, const
                     // The enclosing schema's own nested types first, then the table's shared ones.
                     const JsonObject* found = nullptr;
                     if (nestedTable != schema.end() && nestedTable->is_object()) {
-                        if (const auto n = nestedTable->find(type); n != nestedTable->end() && n->is_object()) found = &*n;
+                        if (const auto n = nestedTable->find(type); n != nestedTable->end() && n->is_object())
+                            found = &*n;
                     }
                     if (!found) {
-                        if (const auto n = table.find("message " + type); n != table.end() && n->is_object()) found = &*n;
+                        if (const auto n = table.find("message " + type); n != table.end() && n->is_object())
+                            found = &*n;
                     }
                     if (found) field.nested = Compile(*found, table);
                 }

@@ -39,7 +39,7 @@ public:
     static std::size_t UInt32Size(std::uint32_t value);
     static std::size_t EnumSize(std::int32_t value);
     static std::size_t TextSize(std::string_view value);  // count varint + bytes
-    static constexpr std::size_t KeySize = 1;               // every field of the catalogue has a one-byte key
+    static constexpr std::size_t KeySize = 1;             // every field of the catalogue has a one-byte key
 
 private:
     MemoryStream& stream_;

@@ -1,8 +1,8 @@
 #pragma once
 // The animation part of a pawn: triggers by name.
-#include <string>
-
 #include "engine/world/Component.h"
+
+#include <string>
 
 namespace Engine {
 

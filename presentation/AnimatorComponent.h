@@ -1,9 +1,9 @@
 #pragma once
 // The animator-driven animation of a pawn: its speed, a restart and triggers.
+#include "presentation/AnimationComponent.h"
+
 #include <string>
 #include <vector>
-
-#include "presentation/AnimationComponent.h"
 
 namespace Engine {
 

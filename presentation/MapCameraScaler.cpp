@@ -1,5 +1,3 @@
 #include "presentation/MapCameraScaler.h"
 
-void MapCameraScaler::FitCameraSize() {
-    cameraSize = fitSize;
-}
+void MapCameraScaler::FitCameraSize() { cameraSize = fitSize; }

@@ -2,7 +2,14 @@
 // The render layers of a battle, in drawing order.
 namespace Engine {
 
-enum class RenderLayer : int { RL_EffectShadow = 0, RL_BkgEffect = 1, RL_Hero = 2, RL_Monster = 3, RL_Effect = 4, RL_Common = 5 };
+enum class RenderLayer : int {
+    RL_EffectShadow = 0,
+    RL_BkgEffect = 1,
+    RL_Hero = 2,
+    RL_Monster = 3,
+    RL_Effect = 4,
+    RL_Common = 5
+};
 
 inline constexpr int RenderLayerCount = 6;
 

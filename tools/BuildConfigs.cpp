@@ -1,10 +1,10 @@
 // Turns the game's table rows, written as protobuf text, into the table files the client reads:
 //   quor_config_build <folder of <Table>.txtpb> <output folder for <Table>.bin>
 // Every table of the program must have its text file; any parse error stops the build.
+#include "config/ConfigTableList.h"
+
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/text_format.h>
-
-#include "config/ConfigTableList.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     bool ok = true;
-#define QUOR_BUILD_TABLE(Table)                                \
-    {                                                          \
-        Config::Table table;                                   \
-        ok = Build(table, #Table, in, out) && ok;              \
+#define QUOR_BUILD_TABLE(Table)                   \
+    {                                             \
+        Config::Table table;                      \
+        ok = Build(table, #Table, in, out) && ok; \
     }
     QUOR_CONFIG_TABLES(QUOR_BUILD_TABLE)
 #undef QUOR_BUILD_TABLE

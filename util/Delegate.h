@@ -62,8 +62,7 @@ public:
     R operator()(A... args) const { return invoke_(*this, std::forward<A>(args)...); }
 
     friend bool operator==(const Delegate& a, const Delegate& b) {
-        return a.invoke_ == b.invoke_ && a.target_ == b.target_ &&
-               std::memcmp(a.bytes_, b.bytes_, kInlineSize) == 0;
+        return a.invoke_ == b.invoke_ && a.target_ == b.target_ && std::memcmp(a.bytes_, b.bytes_, kInlineSize) == 0;
     }
     friend bool operator==(const Delegate& a, std::nullptr_t) { return !a; }
 
@@ -97,9 +96,7 @@ private:
     static R InvokeMember(const Delegate& d, A... args) {
         return (static_cast<T*>(d.target_)->*d.Load<M>())(std::forward<A>(args)...);
     }
-    static R InvokeFree(const Delegate& d, A... args) {
-        return d.Load<R (*)(A...)>()(std::forward<A>(args)...);
-    }
+    static R InvokeFree(const Delegate& d, A... args) { return d.Load<R (*)(A...)>()(std::forward<A>(args)...); }
     template <class F>
     static R InvokeCallable(const Delegate& d, A... args) {
         alignas(F) unsigned char raw[sizeof(F)];
@@ -128,8 +125,7 @@ public:
 
     void Combine(Member d) {
         if (!d) return;
-        auto next = list_ ? std::make_shared<std::vector<Member>>(*list_)
-                          : std::make_shared<std::vector<Member>>();
+        auto next = list_ ? std::make_shared<std::vector<Member>>(*list_) : std::make_shared<std::vector<Member>>();
         next->push_back(std::move(d));
         list_ = std::move(next);
     }
@@ -179,15 +175,25 @@ namespace detail {
 template <class... T>
 struct FnOf;
 template <class R>
-struct FnOf<R> { using type = Delegate<R()>; };
+struct FnOf<R> {
+    using type = Delegate<R()>;
+};
 template <class T1, class R>
-struct FnOf<T1, R> { using type = Delegate<R(T1)>; };
+struct FnOf<T1, R> {
+    using type = Delegate<R(T1)>;
+};
 template <class T1, class T2, class R>
-struct FnOf<T1, T2, R> { using type = Delegate<R(T1, T2)>; };
+struct FnOf<T1, T2, R> {
+    using type = Delegate<R(T1, T2)>;
+};
 template <class T1, class T2, class T3, class R>
-struct FnOf<T1, T2, T3, R> { using type = Delegate<R(T1, T2, T3)>; };
+struct FnOf<T1, T2, T3, R> {
+    using type = Delegate<R(T1, T2, T3)>;
+};
 template <class T1, class T2, class T3, class T4, class R>
-struct FnOf<T1, T2, T3, T4, R> { using type = Delegate<R(T1, T2, T3, T4)>; };
+struct FnOf<T1, T2, T3, T4, R> {
+    using type = Delegate<R(T1, T2, T3, T4)>;
+};
 }  // namespace detail
 
 }  // namespace Util

@@ -32,8 +32,7 @@ std::string CurrentStackTrace(int skipFrames) {
     return out;
 }
 
-Exception::Exception(const std::string& message)
-    : std::runtime_error(message), stackTrace_(CurrentStackTrace(1)) {}
+Exception::Exception(const std::string& message) : std::runtime_error(message), stackTrace_(CurrentStackTrace(1)) {}
 
 std::string StackTraceOf(const std::exception& e) {
     if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->StackTrace();

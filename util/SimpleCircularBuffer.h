@@ -2,11 +2,11 @@
 // A growable first-in first-out ring with indexed access, index 0 being the oldest element.
 // `_head` is the position of the newest element, `_tail` that of the oldest. A full ring doubles
 // its capacity on Enqueue. "Null" is T{}. Not locked: one thread owns it.
+#include "util/Exceptions.h"
+
 #include <cstddef>
 #include <utility>
 #include <vector>
-
-#include "util/Exceptions.h"
 
 namespace Util {
 

@@ -1,8 +1,8 @@
 #include "util/StringFormat.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstdio>
 
 namespace Util {
@@ -74,9 +74,11 @@ std::string CustomText(double v, std::string_view fmt) {
 }
 
 void AppendPadded(std::string& out, std::string text, int width) {
-    if (width > 0 && static_cast<int>(text.size()) < width) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+    if (width > 0 && static_cast<int>(text.size()) < width)
+        out.append(static_cast<std::size_t>(width) - text.size(), ' ');
     out += text;
-    if (width < 0 && static_cast<int>(text.size()) < -width) out.append(static_cast<std::size_t>(-width) - text.size(), ' ');
+    if (width < 0 && static_cast<int>(text.size()) < -width)
+        out.append(static_cast<std::size_t>(-width) - text.size(), ' ');
 }
 
 }  // namespace
@@ -159,8 +161,8 @@ void AppendDouble(std::string& out, double v, std::string_view fmt, bool single)
         }
     }
     // Shortest text that reads back to the same value.
-    std::to_chars_result res = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                                      : std::to_chars(buf, buf + sizeof buf, v);
+    std::to_chars_result res =
+        single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v)) : std::to_chars(buf, buf + sizeof buf, v);
     std::string text(buf, res.ptr);
     const auto e = text.find('e');
     if (e != std::string::npos) {

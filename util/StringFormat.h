@@ -25,9 +25,13 @@ void AppendDouble(std::string& out, double v, std::string_view fmt, bool single)
 namespace detail {
 
 template <class T>
-concept HasEnumName = requires(T v) { { EnumName(v) } -> std::convertible_to<std::string_view>; };
+concept HasEnumName = requires(T v) {
+    { EnumName(v) } -> std::convertible_to<std::string_view>;
+};
 template <class T>
-concept HasToString = requires(const T& v) { { v.ToString() } -> std::convertible_to<std::string>; };
+concept HasToString = requires(const T& v) {
+    { v.ToString() } -> std::convertible_to<std::string>;
+};
 
 template <class T>
 void AppendValue(std::string& out, const void* p, std::string_view fmt) {
@@ -44,11 +48,15 @@ void AppendValue(std::string& out, const void* p, std::string_view fmt) {
             }
         }
         using U = std::underlying_type_t<T>;
-        if constexpr (std::is_signed_v<U>) AppendInt(out, static_cast<std::int64_t>(v), fmt);
-        else AppendUInt(out, static_cast<std::uint64_t>(v), fmt);
+        if constexpr (std::is_signed_v<U>)
+            AppendInt(out, static_cast<std::int64_t>(v), fmt);
+        else
+            AppendUInt(out, static_cast<std::uint64_t>(v), fmt);
     } else if constexpr (std::is_integral_v<T>) {
-        if constexpr (std::is_signed_v<T>) AppendInt(out, v, fmt);
-        else AppendUInt(out, v, fmt);
+        if constexpr (std::is_signed_v<T>)
+            AppendInt(out, v, fmt);
+        else
+            AppendUInt(out, v, fmt);
     } else if constexpr (std::is_floating_point_v<T>) {
         AppendDouble(out, static_cast<double>(v), fmt, std::is_same_v<T, float>);
     } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
@@ -59,8 +67,10 @@ void AppendValue(std::string& out, const void* p, std::string_view fmt) {
         out += v.ToString();
     } else if constexpr (std::is_pointer_v<T>) {
         if (v == nullptr) return;
-        if constexpr (HasToString<std::remove_pointer_t<T>>) out += v->ToString();
-        else AppendUInt(out, reinterpret_cast<std::uintptr_t>(v), "X");
+        if constexpr (HasToString<std::remove_pointer_t<T>>)
+            out += v->ToString();
+        else
+            AppendUInt(out, reinterpret_cast<std::uintptr_t>(v), "X");
     } else {
         static_assert(sizeof(T) == 0, "no text form for this type");
     }

@@ -21,7 +21,7 @@ public:
         Clear();
         if (!obj) return;
         managedObject_ = obj;
-        if constexpr (requires(T& t) { t.data(); })
+        if constexpr (requires(T & t) { t.data(); })
             ptr = const_cast<void*>(static_cast<const void*>(obj->data()));
         else
             ptr = const_cast<void*>(static_cast<const void*>(obj));

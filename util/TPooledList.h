@@ -3,10 +3,10 @@
 // into the hole, so order is not kept, and Add allocates only when the array is full. Callers
 // iterate by reading `buffer[0 .. EndIndex - 1]` directly; every other position holds null (T{}).
 // T is a pointer or handle type; null elements are never stored. Not locked: one thread owns it.
+#include "util/Exceptions.h"
+
 #include <utility>
 #include <vector>
-
-#include "util/Exceptions.h"
 
 namespace Util {
 

@@ -76,8 +76,7 @@ bool ThreadSafeByteBuffer_SPSC::TryDequeue(void* item, int size, int& length) {
         if (fits) {
             const int first = std::min(recordLength, n - head);
             if (first > 0) std::memcpy(dst, bytes + head, static_cast<std::size_t>(first));
-            if (recordLength > first)
-                std::memcpy(dst + first, bytes, static_cast<std::size_t>(recordLength - first));
+            if (recordLength > first) std::memcpy(dst + first, bytes, static_cast<std::size_t>(recordLength - first));
         }
         _head = (head + recordLength) % n;
         _size.fetch_sub(recordLength + 2, std::memory_order_release);

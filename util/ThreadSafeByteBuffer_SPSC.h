@@ -66,7 +66,7 @@ private:
     alignas(64) std::atomic<int> _size{0};
     // Apart from `_size` too: only the producer (and Clear) touch it, twice per enqueue.
     alignas(64) std::atomic<int> ClearFlag{0};  // 0 free, 1 held by an enqueue or a clear
-    std::atomic<int> _consumerCalls{0};  // debug builds only
+    std::atomic<int> _consumerCalls{0};         // debug builds only
 };
 
 }  // namespace Util

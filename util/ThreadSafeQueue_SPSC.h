@@ -7,6 +7,8 @@
 // `_size` is the only state the two sides share: the producer writes the slot before raising it
 // (release), the consumer empties the slot before lowering it (release), and each side reads it
 // with acquire before touching a slot. `ClearFlag` keeps Clear and TryEnqueue apart.
+#include "util/Exceptions.h"
+
 #include <atomic>
 #include <cassert>
 #include <cstddef>
@@ -14,8 +16,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "util/Exceptions.h"
 
 namespace Util {
 
@@ -50,9 +50,7 @@ public:
     }
 
     // For copyable items (plain pointers): enqueues a copy.
-    bool TryEnqueue(const T& item)
-        requires std::is_copy_constructible_v<T>
-    {
+    bool TryEnqueue(const T& item) requires std::is_copy_constructible_v<T> {
         T copy = item;
         return TryEnqueue(std::move(copy));
     }

@@ -42,9 +42,7 @@ void TimerManager::Tick(float deltaSeconds) {
     curExecutingTimer_ = nullptr;
 }
 
-void TimerManager::SetTimer(float time, Act<> callback) {
-    Acquire(time)->callback = std::move(callback);
-}
+void TimerManager::SetTimer(float time, Act<> callback) { Acquire(time)->callback = std::move(callback); }
 
 void TimerManager::SetTimer(float time, Delegate<void(const std::any&)> callback, std::any param) {
     TimerData* timer = Acquire(time);

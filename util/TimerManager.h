@@ -3,12 +3,12 @@
 // Tick, so timers stand still while nothing ticks the manager. A timer set for t seconds at clock c
 // fires in the first Tick whose new clock exceeds c + t (strictly). Expired timers fire in list
 // order; a removal moves the last timer into the freed position, which the walk examines next.
+#include "util/Delegate.h"
+#include "util/TPooledList.h"
+
 #include <any>
 #include <memory>
 #include <vector>
-
-#include "util/Delegate.h"
-#include "util/TPooledList.h"
 
 namespace Util {
 

@@ -2,15 +2,15 @@
 // A command over an info record T: every posted info is recorded with its frame and applied in
 // that frame, and again whenever a rollback re-runs it. Infos are never forgotten while the
 // battle world lives.
+#include "engine/battleworld/BattleEntity.h"
+#include "engine/battleworld/ICommand.h"
+#include "engine/battleworld/SnapshotRecorder.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <string>
 #include <typeinfo>
-
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/battleworld/ICommand.h"
-#include "engine/battleworld/SnapshotRecorder.h"
 
 namespace Engine {
 

@@ -1,13 +1,13 @@
 #include "engine/battleworld/BaseEntity.h"
 
+#include "battle/BattleDataMgr.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "util/StringFormat.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <typeinfo>
-
-#include "battle/BattleDataMgr.h"
-#include "engine/battleworld/BattleEntity.h"
-#include "util/StringFormat.h"
 
 namespace Engine {
 namespace {
@@ -35,22 +35,16 @@ void BaseEntity::InitId(int id) {
     LoadConfig(id);
 }
 
-int BaseEntity::ElapseFrameRate() const {
-    return CurrentFrame() - startFrameRate;
-}
+int BaseEntity::ElapseFrameRate() const { return CurrentFrame() - startFrameRate; }
 
 int BaseEntity::ElapseTime() const {
     const BattleEntity* world = BattleEntity::Instance();
     return ElapseFrameRate() * (world ? world->TickIntervalTime() : 100);
 }
 
-bool BaseEntity::IsOwnCamp() const {
-    return campType == BattleDataMgr::Instance()->OwnCamp();
-}
+bool BaseEntity::IsOwnCamp() const { return campType == BattleDataMgr::Instance()->OwnCamp(); }
 
-CampState BaseEntity::CampTypeState() const {
-    return BattleDataMgr::Instance()->GetCampState(campType);
-}
+CampState BaseEntity::CampTypeState() const { return BattleDataMgr::Instance()->GetCampState(campType); }
 
 void BaseEntity::OnInitial() {
     GObject::OnInitial();

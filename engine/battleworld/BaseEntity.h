@@ -3,13 +3,13 @@
 // camp, logic position, and the value histories it owns and rolls back by itself. Histories made
 // through CreateRecorder are stamped with ElapseFrameRate (frames since the entity started), not
 // with the absolute battle frame; Rollback relies on that.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/battleworld/FVector2.h"
 #include "engine/battleworld/GObject.h"
 #include "engine/battleworld/SnapshotRecorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 enum class CampState : int;
 

@@ -1,10 +1,5 @@
 #include "engine/battleworld/BattleEntity.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdint>
-
 #include "battle/BattleDataMgr.h"
 #include "battle/GameMap.h"
 #include "battle/HeroCollection.h"
@@ -17,6 +12,11 @@
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/EntityCollection.h"
 #include "presentation/MapCameraScaler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 namespace Engine {
 

@@ -4,11 +4,11 @@
 // melee battles, the melee board. It runs frames forward, catches up many at once, and steps back
 // frame by frame (restoring the recorded state and re-running the frame it lands on).
 // Main thread only.
-#include <memory>
-
 #include "engine/battleworld/CommandCollection.h"
 #include "engine/battleworld/FRandom.h"
 #include "util/Delegate.h"
+
+#include <memory>
 
 namespace Host {
 class Camera;

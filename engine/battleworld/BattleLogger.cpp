@@ -1,13 +1,13 @@
 #include "engine/battleworld/BattleLogger.h"
 
+#include "engine/EngineLogger.h"
+#include "engine/battleworld/CmdLogger.h"
+#include "util/StringFormat.h"
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-
-#include "engine/battleworld/CmdLogger.h"
-#include "engine/EngineLogger.h"
-#include "util/StringFormat.h"
 
 namespace Engine {
 

@@ -1,5 +1,10 @@
 #include "engine/battleworld/CmdLogger.h"
 
+#include "app/LuaManager.h"
+#include "battle/BattleDataMgr.h"
+#include "engine/EngineLogger.h"
+#include "host/Application.h"
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -7,11 +12,6 @@
 #include <mutex>
 #include <system_error>
 #include <vector>
-
-#include "app/LuaManager.h"
-#include "battle/BattleDataMgr.h"
-#include "engine/EngineLogger.h"
-#include "host/Application.h"
 
 namespace Engine {
 namespace {
@@ -34,9 +34,9 @@ const std::string& CmdLogger::outputDir() {
 }
 
 std::string CmdLogger::GetTimeStamp() {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const double millis = static_cast<double>(micros) / 1000.0;
     return std::to_string(static_cast<long long>(std::nearbyint(millis)));
 }

@@ -1,11 +1,11 @@
 #pragma once
 // One command object per command class, executed in order of first use.
+#include "engine/battleworld/ICommand.h"
+
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#include "engine/battleworld/ICommand.h"
 
 namespace Engine {
 

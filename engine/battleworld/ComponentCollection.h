@@ -2,14 +2,14 @@
 // The component set of one object: at most one component per exact type, kept in order of
 // addition. Components live as long as the collection, so a pointer to one stays valid after it
 // was removed or the set disposed (it is then simply no longer called).
+#include "engine/battleworld/BaseComponent.h"
+#include "engine/battleworld/IClear.h"
+#include "engine/battleworld/IUpdateRender.h"
+
 #include <memory>
 #include <typeinfo>
 #include <utility>
 #include <vector>
-
-#include "engine/battleworld/BaseComponent.h"
-#include "engine/battleworld/IClear.h"
-#include "engine/battleworld/IUpdateRender.h"
 
 namespace Engine {
 
@@ -123,8 +123,8 @@ private:
     }
 
     T* context;
-    std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;  // owned, in order of addition
-    std::vector<RenderEntry> updateCtrls;                   // the members of ctrls with a render update
+    std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;    // owned, in order of addition
+    std::vector<RenderEntry> updateCtrls;                    // the members of ctrls with a render update
     std::vector<std::unique_ptr<BaseComponent<T>>> removed;  // removed ones, freed with the set
     bool isDispose = false;
 };

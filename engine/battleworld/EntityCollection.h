@@ -7,6 +7,12 @@
 // Ownership: the collection owns every entity it ever constructed, until it is destroyed. Camp
 // lists, pools, queues and the deletion history hold plain pointers into that set, so a pointer
 // to an entity stays valid for the life of its collection (after Dispose it is a disposed object).
+#include "engine/EngineLogger.h"
+#include "engine/battleworld/BaseEntity.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "engine/battleworld/SnapshotRecorder.h"
+#include "util/Delegate.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -15,12 +21,6 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "engine/battleworld/BaseEntity.h"
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/EngineLogger.h"
-#include "engine/battleworld/SnapshotRecorder.h"
-#include "util/Delegate.h"
 
 namespace Engine {
 

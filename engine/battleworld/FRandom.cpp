@@ -1,7 +1,7 @@
 #include "engine/battleworld/FRandom.h"
 
-#include "engine/battleworld/BattleEntity.h"
 #include "engine/Utils.h"
+#include "engine/battleworld/BattleEntity.h"
 
 namespace Engine {
 namespace {

@@ -44,9 +44,7 @@ int FVector2::magnitude() const {
     return RoundToInt(std::sqrt(static_cast<float>(sum)));
 }
 
-int FVector2::Distance(const FVector2& a, const FVector2& b) {
-    return (a - b).magnitude();
-}
+int FVector2::Distance(const FVector2& a, const FVector2& b) { return (a - b).magnitude(); }
 
 Host::Vector3 FVector2::ToVector3() const {
     const float wx = SCALE_NUM * static_cast<float>(x) * scale + offsetPos.x;
@@ -54,9 +52,7 @@ Host::Vector3 FVector2::ToVector3() const {
     return Host::Vector3(wx, wy, 0.0f);
 }
 
-std::string FVector2::ToString() const {
-    return "x:" + std::to_string(x) + ",y:" + std::to_string(y);
-}
+std::string FVector2::ToString() const { return "x:" + std::to_string(x) + ",y:" + std::to_string(y); }
 
 bool FVector2::EqualsAll(const FVector2& other) const {
     return x == other.x && y == other.y && offsetPos == other.offsetPos && scale == other.scale;

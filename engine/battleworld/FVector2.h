@@ -1,10 +1,10 @@
 #pragma once
 // A logic position in integer thousandths of a world unit, with the conversions to and from world
 // positions. Logic arithmetic stays in integers so every client computes the same battle.
+#include "host/Math.h"
+
 #include <cstddef>
 #include <string>
-
-#include "host/Math.h"
 
 namespace Engine {
 
@@ -18,7 +18,8 @@ struct FVector2 {
 
     FVector2() = default;
     FVector2(int x_, int y_) : x(x_), y(y_) {}
-    FVector2(int x_, int y_, const Host::Vector3& offset, float scale_) : x(x_), y(y_), offsetPos(offset), scale(scale_) {}
+    FVector2(int x_, int y_, const Host::Vector3& offset, float scale_)
+        : x(x_), y(y_), offsetPos(offset), scale(scale_) {}
     // From a world position's first two coordinates, each rounded to two decimals first.
     explicit FVector2(const Host::Vector3& worldPosition);
 

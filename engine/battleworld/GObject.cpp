@@ -29,9 +29,7 @@ void GObject::Start() {
     if (enable) ctrls.Start();
 }
 
-void GObject::Clear() {
-    ctrls.Clear();
-}
+void GObject::Clear() { ctrls.Clear(); }
 
 void GObject::Tick() {
     if (enable) ctrls.Tick();

@@ -1,7 +1,7 @@
 #include "engine/battleworld/RecvMsgLogger.h"
 
-#include "engine/battleworld/CmdLogger.h"
 #include "engine/EngineLogger.h"
+#include "engine/battleworld/CmdLogger.h"
 
 namespace Engine {
 

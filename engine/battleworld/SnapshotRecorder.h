@@ -2,6 +2,9 @@
 // A frame-stamped history of one value: (frame, value) entries in recording order. Single-entry
 // histories hold at most one entry per frame; multi-entry histories keep every recorded value. The
 // history knows nothing of the battle world: a frame is whatever integer the caller stamps with.
+#include "engine/battleworld/ISnapshotClearable.h"
+#include "util/Exceptions.h"
+
 #include <concepts>
 #include <cstddef>
 #include <string>
@@ -9,9 +12,6 @@
 #include <typeinfo>
 #include <utility>
 #include <vector>
-
-#include "engine/battleworld/ISnapshotClearable.h"
-#include "util/Exceptions.h"
 
 namespace Engine {
 
@@ -42,7 +42,9 @@ std::string SnapshotValueText(const T& value) {
         return value->ToString();
     } else if constexpr (std::is_convertible_v<const T&, std::string>) {
         return std::string(value);
-    } else if constexpr (requires { { value.ToString() } -> std::convertible_to<std::string>; }) {
+    } else if constexpr (requires {
+                             { value.ToString() } -> std::convertible_to<std::string>;
+                         }) {
         return value.ToString();
     } else {
         // A record without a text form of its own reads as its type's name.

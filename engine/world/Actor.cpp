@@ -1,8 +1,8 @@
 #include "engine/world/Actor.h"
 
-#include <algorithm>
-
 #include "engine/world/Component.h"
+
+#include <algorithm>
 
 namespace Engine {
 namespace {
@@ -30,7 +30,8 @@ Actor::~Actor() {
         for (Component* c : *components) c->owner = nullptr;
 }
 
-void Actor::PostActorCreated(const Host::Vector3& pos, const Host::Quaternion& quat, const std::vector<std::any>& args) {
+void Actor::PostActorCreated(const Host::Vector3& pos, const Host::Quaternion& quat,
+                             const std::vector<std::any>& args) {
     position = pos;
     rotation = quat;
     if (!bInitialized) {

@@ -1,14 +1,14 @@
 #pragma once
 // The render-side object model: an actor has a name, a transform, life-cycle hooks and components
 // that it updates and enables. Game modes are actors; scene actors add a scene object.
+#include "host/Math.h"
+#include "util/FName.h"
+
 #include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "host/Math.h"
-#include "util/FName.h"
 
 namespace Engine {
 

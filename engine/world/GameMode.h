@@ -4,7 +4,14 @@
 
 namespace Engine {
 
-enum class MatchState { EnteringMap = 0, WaitingToStart = 1, InProgress = 2, WaitingPostMatch = 3, LeavingMap = 4, Aborted = 5 };
+enum class MatchState {
+    EnteringMap = 0,
+    WaitingToStart = 1,
+    InProgress = 2,
+    WaitingPostMatch = 3,
+    LeavingMap = 4,
+    Aborted = 5
+};
 
 class GameMode : public GameModeBase {
 public:

@@ -1,12 +1,12 @@
 #include "engine/world/Pawn.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
 #include "engine/world/Controller.h"
 #include "presentation/AnimatorComponent.h"
 #include "presentation/PawnRenderComponent.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
 #pragma once
 // A pawn: bone sockets for attached actors, and following the controller that possesses it.
+#include "engine/world/PawnBase.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/world/PawnBase.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The controller of a player, with the camera of a local player.
+#include "engine/world/Controller.h"
+#include "presentation/PlayerCameraManager.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-
-#include "engine/world/Controller.h"
-#include "presentation/PlayerCameraManager.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A scene actor that marks an area; its hooks are for derived classes.
-#include <vector>
-
 #include "engine/world/GameActor.h"
+
+#include <vector>
 
 namespace Engine {
 

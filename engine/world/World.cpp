@@ -1,9 +1,9 @@
 #include "engine/world/World.h"
 
-#include "engine/world/ClassRegistry.h"
 #include "engine/EngineLogger.h"
-#include "net/NetSystem.h"
+#include "engine/world/ClassRegistry.h"
 #include "host/Camera.h"
+#include "net/NetSystem.h"
 
 namespace Engine {
 
@@ -38,8 +38,10 @@ void World::InitWorld() {
 void World::BeginPlay() {
     if (cleanedUp_) return;
     if (NetSystem) {
-        if (Context.netMode == NetMode::NM_SERVER) NetSystem->Connect();
-        else NetSystem->ConnectClient();
+        if (Context.netMode == NetMode::NM_SERVER)
+            NetSystem->Connect();
+        else
+            NetSystem->ConnectClient();
     }
     if (CurrGame) CurrGame->StartPlay();
 }

@@ -2,11 +2,11 @@
 // What one scene change builds: the request, the network system, the main camera and the game mode.
 // Lives from one GameInstance::LoadMap to the next; freed by the game instance at the end of the
 // frame after its clean-up, so a world or mode method still on the stack never runs on freed memory.
-#include <memory>
-
 #include "engine/world/GameModeBase.h"
 #include "engine/world/SceneMap.h"
 #include "engine/world/WorldContext.h"
+
+#include <memory>
 
 namespace Host {
 class Camera;

@@ -1,11 +1,11 @@
 #pragma once
 // The request that builds a world at a scene change: which kind of world, how it talks to the
 // servers, which game mode it runs, and the login data of a battle.
+#include "net/ConnectionInfo.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "net/ConnectionInfo.h"
 
 namespace Engine {
 

@@ -43,8 +43,7 @@ bool BattleOpt::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x38: {
                 return Done(reader.ReadUInt32(Data4));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -40,8 +40,7 @@ protected:
         for (;;) {
             if (limit >= 0 && reader.Position() >= limit) return reader.EndNested(limit);
             std::uint8_t keyByte;
-            if (!reader.TryReadByte(keyByte))
-                return limit < 0 || reader.Fail(NetDriver::ProtoReader::kEndOfStream);
+            if (!reader.TryReadByte(keyByte)) return limit < 0 || reader.Fail(NetDriver::ProtoReader::kEndOfStream);
             const int handled = field(keyByte);
             if (handled < 0) return false;
             if (handled > 0) continue;

@@ -39,8 +39,7 @@ bool MsgAction::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x32: {
                 return Done(reader.ReadText(StrData));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

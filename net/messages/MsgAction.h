@@ -12,7 +12,15 @@ namespace GameMsg {
 // A player or server action (1010).
 class MsgAction : public BattleRecord {
 public:
-    enum ActionType : std::int32_t { actionNone = 0, actionRetreat = 1, actionQueryBattleData = 2, actionSendBattleDataStart = 3, actionSendBattleDataOver = 4, actionMD5Check = 5, actionTalk = 6 };
+    enum ActionType : std::int32_t {
+        actionNone = 0,
+        actionRetreat = 1,
+        actionQueryBattleData = 2,
+        actionSendBattleDataStart = 3,
+        actionSendBattleDataOver = 4,
+        actionMD5Check = 5,
+        actionTalk = 6
+    };
     const char* Name() const override { return "MsgAction"; }
     void Clear() override;
     bool Read(NetDriver::ProtoReader& reader) override;

@@ -39,8 +39,7 @@ bool MsgBattleOpt::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x30: {
                 return Done(reader.ReadUInt32(Data3));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -12,7 +12,18 @@ namespace GameMsg {
 // One player operation (1007).
 class MsgBattleOpt : public BattleRecord {
 public:
-    enum ActionType : std::int32_t { actionNone = 0, actionBuyCard = 1, actionComposeCard = 2, actionComposeCard_un = 3, actionComposeCard_upStar = 4, actionCopy = 5, actionChangeCardPos = 6, actionPreCastSupperSkill = 7, actionCastSupperSkill = 8, actionSelectTargetType = 9 };
+    enum ActionType : std::int32_t {
+        actionNone = 0,
+        actionBuyCard = 1,
+        actionComposeCard = 2,
+        actionComposeCard_un = 3,
+        actionComposeCard_upStar = 4,
+        actionCopy = 5,
+        actionChangeCardPos = 6,
+        actionPreCastSupperSkill = 7,
+        actionCastSupperSkill = 8,
+        actionSelectTargetType = 9
+    };
     const char* Name() const override { return "MsgBattleOpt"; }
     void Clear() override;
     bool Read(NetDriver::ProtoReader& reader) override;

@@ -27,8 +27,7 @@ bool MsgErrorCode::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x18: {
                 return Done(reader.ReadUInt32(IdData));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

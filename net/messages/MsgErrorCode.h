@@ -12,7 +12,17 @@ namespace GameMsg {
 // The server's refusal of an operation (1008).
 class MsgErrorCode : public BattleRecord {
 public:
-    enum ErrorType : std::int32_t { errorNone = 0, errorPosFull = 1, errorComposeFail = 2, errorChangeFail = 3, errorStrengthFail = 4, errorCopyFail = 5, errorUpStarFail = 6, errorBuyCardFail = 7, errorCastSupperSkillFail = 8 };
+    enum ErrorType : std::int32_t {
+        errorNone = 0,
+        errorPosFull = 1,
+        errorComposeFail = 2,
+        errorChangeFail = 3,
+        errorStrengthFail = 4,
+        errorCopyFail = 5,
+        errorUpStarFail = 6,
+        errorBuyCardFail = 7,
+        errorCastSupperSkillFail = 8
+    };
     const char* Name() const override { return "MsgErrorCode"; }
     void Clear() override;
     bool Read(NetDriver::ProtoReader& reader) override;

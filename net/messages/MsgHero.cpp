@@ -71,8 +71,7 @@ bool MsgHero::HEROINFO::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x58: {
                 return Done(reader.ReadUInt32(CriteBaseEx));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }
@@ -180,8 +179,7 @@ bool MsgHero::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x1A: {
                 return Done(Infolist.emplace_back().ReadDelimited(reader));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -25,7 +25,7 @@ public:
         NetDriver::JsonObject ToJson() const override;
 
         std::uint32_t Iduser = 0;
-        std::optional<std::string> IduserPs; // required
+        std::optional<std::string> IduserPs;  // required
         std::uint32_t Camp = 0;
         std::uint32_t Life = 0;
         std::uint32_t Money = 0;

@@ -27,8 +27,7 @@ bool MsgLoginBSRate::USERINFO::ReadUntil(NetDriver::ProtoReader& reader, int lim
             case 0x1A: {
                 return Done(reader.ReadText(PsId));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }
@@ -95,8 +94,7 @@ bool MsgLoginBSRate::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x2A: {
                 return Done(Camp.emplace_back().ReadDelimited(reader));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -2,9 +2,7 @@
 
 namespace GameMsg {
 
-void MsgPM::Clear() {
-    Words.emplace();
-}
+void MsgPM::Clear() { Words.emplace(); }
 
 bool MsgPM::Read(NetDriver::ProtoReader& reader) { return ReadUntil(reader, -1); }
 
@@ -19,8 +17,7 @@ bool MsgPM::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x0A: {
                 return Done(reader.ReadText(Words));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

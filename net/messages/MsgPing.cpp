@@ -2,9 +2,7 @@
 
 namespace GameMsg {
 
-void MsgPing::Clear() {
-    Time = 0;
-}
+void MsgPing::Clear() { Time = 0; }
 
 bool MsgPing::Read(NetDriver::ProtoReader& reader) { return ReadUntil(reader, -1); }
 
@@ -19,8 +17,7 @@ bool MsgPing::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x08: {
                 return Done(reader.ReadUInt32(Time));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -23,8 +23,7 @@ bool MsgPvpInsEnd::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x10: {
                 return Done(reader.ReadUInt32(WinCamp));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -26,8 +26,7 @@ bool MsgSimClientApplyIns::ReadUntil(NetDriver::ProtoReader& reader, int limit) 
                 HeroType.push_back(value);
                 return 1;
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

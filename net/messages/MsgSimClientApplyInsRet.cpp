@@ -23,8 +23,7 @@ bool MsgSimClientApplyInsRet::ReadUntil(NetDriver::ProtoReader& reader, int limi
             case 0x12: {
                 return Done(reader.ReadText(UserPsId.emplace_back()));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

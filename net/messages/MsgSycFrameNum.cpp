@@ -2,9 +2,7 @@
 
 namespace GameMsg {
 
-void MsgSycFrameNum::Clear() {
-    FrameNum = 0;
-}
+void MsgSycFrameNum::Clear() { FrameNum = 0; }
 
 bool MsgSycFrameNum::Read(NetDriver::ProtoReader& reader) { return ReadUntil(reader, -1); }
 
@@ -19,8 +17,7 @@ bool MsgSycFrameNum::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x08: {
                 return Done(reader.ReadUInt32(FrameNum));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -2,9 +2,7 @@
 
 namespace GameMsg {
 
-void MsgUserReconnectOptRet::Clear() {
-    BattleOpt.clear();
-}
+void MsgUserReconnectOptRet::Clear() { BattleOpt.clear(); }
 
 bool MsgUserReconnectOptRet::Read(NetDriver::ProtoReader& reader) { return ReadUntil(reader, -1); }
 
@@ -19,8 +17,7 @@ bool MsgUserReconnectOptRet::ReadUntil(NetDriver::ProtoReader& reader, int limit
             case 0x0A: {
                 return Done(BattleOpt.emplace_back().ReadDelimited(reader));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

@@ -27,8 +27,7 @@ bool MsgUserToken::ReadUntil(NetDriver::ProtoReader& reader, int limit) {
             case 0x1A: {
                 return Done(reader.ReadText(Token));
             }
-            default:
-                return 0;
+            default: return 0;
         }
     });
 }

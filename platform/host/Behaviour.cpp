@@ -1,9 +1,9 @@
 #include "host/Behaviour.h"
 
+#include "host/GameObject.h"
+
 #include <algorithm>
 #include <atomic>
-
-#include "host/GameObject.h"
 
 namespace Host {
 namespace {
@@ -44,9 +44,8 @@ void Behaviour::StopAllRoutines() {
 }
 
 std::size_t Behaviour::RoutineCount() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& s) {
-        return !s->stopped && !s->routine.Done();
-    }));
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                  [](const auto& s) { return !s->stopped && !s->routine.Done(); }));
 }
 
 void Behaviour::ResumeRoutines(bool endOfFramePass) {

@@ -2,12 +2,12 @@
 // A component with hooks the frame loop calls, and the routines it runs.
 // Order in a frame: Start (once, before the first Update), Update, the routines whose wait ended,
 // LateUpdate, the routines waiting for the end of the frame; destroyed objects retire after that.
+#include "host/Component.h"
+#include "host/Routine.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "host/Component.h"
-#include "host/Routine.h"
 
 namespace Host {
 

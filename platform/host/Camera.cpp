@@ -17,12 +17,12 @@ Camera* Camera::main() {
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
     const Transform* t = transform();
     const Vector3 origin = t->position();
-    const Vector3 local =
-        Transform::Rotate(Transform::Inverse(t->rotation()), {world.x - origin.x, world.y - origin.y, world.z - origin.z});
+    const Vector3 local = Transform::Rotate(Transform::Inverse(t->rotation()),
+                                            {world.x - origin.x, world.y - origin.y, world.z - origin.z});
     const float halfHeight = orthographicSize;
     const float halfWidth = orthographicSize * aspect;
-    return {halfWidth > 0 ? 0.5f + local.x / (2 * halfWidth) : 0.5f, halfHeight > 0 ? 0.5f + local.y / (2 * halfHeight) : 0.5f,
-            local.z};
+    return {halfWidth > 0 ? 0.5f + local.x / (2 * halfWidth) : 0.5f,
+            halfHeight > 0 ? 0.5f + local.y / (2 * halfHeight) : 0.5f, local.z};
 }
 
 }  // namespace Host

@@ -12,7 +12,7 @@ public:
     // The first active, enabled camera marked main; null when there is none.
     static Camera* main();
 
-    float orthographicSize = 5.0f;  // half the view's height in world units
+    float orthographicSize = 5.0f;     // half the view's height in world units
     float aspect = 1080.0f / 1920.0f;  // width / height
 
     // (0, 0) is the bottom left of the view, (1, 1) the top right; z is the distance along the view.

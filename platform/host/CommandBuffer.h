@@ -32,7 +32,8 @@ public:
     // Throws std::invalid_argument when count is negative or beyond the matrices, or the sub-mesh
     // or pass does not exist; a count of 0 records nothing.
     void DrawMeshInstanced(const Mesh& mesh, int subMesh, const Material& material, int pass,
-                           std::span<const Matrix4x4> matrices, int count, const MaterialPropertyBlock* properties = nullptr);
+                           std::span<const Matrix4x4> matrices, int count,
+                           const MaterialPropertyBlock* properties = nullptr);
     // Empties the list; the storage is kept, so refilling it every frame does not allocate.
     void Clear() { size_ = 0; }
     std::size_t size() const { return size_; }

@@ -1,10 +1,10 @@
 #include "host/CommandLine.h"
 
+#include "host/Application.h"
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
-
-#include "host/Application.h"
 
 namespace Host {
 

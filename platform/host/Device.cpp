@@ -21,7 +21,8 @@ std::unique_ptr<Device> Device::CreateForRun(bool headless, int width, int heigh
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!headless && !display) Debug::LogWarning("No display; drawing offscreen");
     if (!headless && display) {
-        if (auto window = SdlWindow::Create("quor", width, height, &error)) return std::make_unique<GlDevice>(std::move(window));
+        if (auto window = SdlWindow::Create("quor", width, height, &error))
+            return std::make_unique<GlDevice>(std::move(window));
         Debug::LogWarning("No window (" + error + "); drawing offscreen");
     }
     if (auto surface = EglContext::Create(width, height, &error)) return std::make_unique<GlDevice>(std::move(surface));
@@ -64,7 +65,8 @@ void Device::SetViewProjection(const Matrix4x4& viewProjection) {
 }
 
 void Device::DrawMeshInstanced(const Mesh& mesh, int subMesh, const Material& material, int pass,
-                               std::span<const Matrix4x4> matrices, int count, const MaterialPropertyBlock* properties) {
+                               std::span<const Matrix4x4> matrices, int count,
+                               const MaterialPropertyBlock* properties) {
     ValidateDraw(mesh, subMesh, pass, matrices.size(), count, properties);
     if (count == 0) return;
     if (recording_) {
@@ -153,8 +155,12 @@ std::vector<Color32> Device::ReadPixels(const RectInt& rect) {
 std::string DeviceCall::ToString() const {
     std::ostringstream out;
     switch (kind) {
-        case Kind::Clear: out << "Clear(" << color.r << "," << color.g << "," << color.b << "," << color.a << ")"; break;
-        case Kind::SetViewport: out << "SetViewport(" << rect.x << "," << rect.y << "," << rect.width << "," << rect.height << ")"; break;
+        case Kind::Clear:
+            out << "Clear(" << color.r << "," << color.g << "," << color.b << "," << color.a << ")";
+            break;
+        case Kind::SetViewport:
+            out << "SetViewport(" << rect.x << "," << rect.y << "," << rect.width << "," << rect.height << ")";
+            break;
         case Kind::SetViewProjection: out << "SetViewProjection"; break;
         case Kind::Present: out << "Present"; break;
         case Kind::Draw:
@@ -173,9 +179,10 @@ bool SameCall(const DeviceCall& a, const DeviceCall& b) {
         case DeviceCall::Kind::SetViewProjection: return a.viewProjection == b.viewProjection;
         case DeviceCall::Kind::Present: return true;
         case DeviceCall::Kind::Draw:
-            return a.mesh == b.mesh && a.subMesh == b.subMesh && a.shader == b.shader && a.renderQueue == b.renderQueue &&
-                   a.blendMode == b.blendMode && a.materialProperties == b.materialProperties && a.pass == b.pass &&
-                   a.count == b.count && a.matrices == b.matrices && a.properties == b.properties;
+            return a.mesh == b.mesh && a.subMesh == b.subMesh && a.shader == b.shader &&
+                   a.renderQueue == b.renderQueue && a.blendMode == b.blendMode &&
+                   a.materialProperties == b.materialProperties && a.pass == b.pass && a.count == b.count &&
+                   a.matrices == b.matrices && a.properties == b.properties;
     }
     return false;
 }

@@ -75,7 +75,8 @@ public:
     // An instanced draw; the per-instance arrays of `properties` feed the shader's instance inputs.
     // Throws std::invalid_argument as ValidateDraw does.
     void DrawMeshInstanced(const Mesh& mesh, int subMesh, const Material& material, int pass,
-                           std::span<const Matrix4x4> matrices, int count, const MaterialPropertyBlock* properties = nullptr);
+                           std::span<const Matrix4x4> matrices, int count,
+                           const MaterialPropertyBlock* properties = nullptr);
     void DrawMesh(const Mesh& mesh, int subMesh, const Material& material, const Matrix4x4& matrix,
                   const MaterialPropertyBlock* properties = nullptr);
     void ExecuteCommandBuffer(const CommandBuffer& buffer);

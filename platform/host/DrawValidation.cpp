@@ -16,7 +16,8 @@ void ValidateDraw(const Mesh& mesh, int subMesh, int pass, std::size_t matrixCou
     if (subMesh < 0 || subMesh >= mesh.subMeshCount())
         throw std::invalid_argument("draw of sub-mesh " + std::to_string(subMesh) + " of a mesh with " +
                                     std::to_string(mesh.subMeshCount()));
-    if (pass != 0) throw std::invalid_argument("draw with shader pass " + std::to_string(pass) + "; shaders have one pass");
+    if (pass != 0)
+        throw std::invalid_argument("draw with shader pass " + std::to_string(pass) + "; shaders have one pass");
     if (!properties) return;
     const auto size = static_cast<std::size_t>(count);
     for (auto& [id, a] : properties->floatArrays())

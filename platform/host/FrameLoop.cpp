@@ -1,15 +1,15 @@
 #include "host/FrameLoop.h"
 
+#include "host/Application.h"
+#include "host/Behaviour.h"
+#include "host/Debug.h"
+#include "host/GameObject.h"
+#include "host/Scene.h"
+
 #include <chrono>
 #include <exception>
 #include <string>
 #include <thread>
-
-#include "host/Application.h"
-#include "host/Debug.h"
-#include "host/Behaviour.h"
-#include "host/GameObject.h"
-#include "host/Scene.h"
 
 namespace Host {
 namespace {
@@ -108,7 +108,8 @@ void FrameLoop::SetPaused(bool paused) {
     if (quit_ || paused == paused_) return;
     paused_ = paused;
     Scene::Current().ForEachBehaviour([paused](Behaviour& b) {
-        if (b.awoken_ && b.isActiveAndEnabled()) Guarded("OnApplicationPause", [&b, paused] { b.OnApplicationPause(paused); });
+        if (b.awoken_ && b.isActiveAndEnabled())
+            Guarded("OnApplicationPause", [&b, paused] { b.OnApplicationPause(paused); });
     });
 }
 

@@ -2,12 +2,12 @@
 // The engine's frame loop over the current scene. One frame:
 //   time moves from the clock; Start of new behaviours; Update; routines whose wait ended;
 //   LateUpdate; end-of-frame routines; destroyed objects retire.
+#include "host/Time.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
-
-#include "host/Time.h"
 
 namespace Host {
 

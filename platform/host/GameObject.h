@@ -1,16 +1,16 @@
 #pragma once
 // A scene object: a name, a layer, an active flag, a transform and typed components.
 // The scene owns every scene object; Destroy retires one (and its children) at the end of the frame.
+#include "host/Behaviour.h"
+#include "host/Math.h"
+#include "host/Object.h"
+#include "host/Transform.h"
+
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "host/Behaviour.h"
-#include "host/Math.h"
-#include "host/Object.h"
-#include "host/Transform.h"
 
 namespace Host {
 

@@ -173,7 +173,8 @@ GlDevice::Program& GlDevice::ProgramFor(const std::string& name) {
         const int components = Components(type);
         if (components == 0) {
             glDeleteProgram(p.id);
-            throw std::runtime_error("shader \"" + name + "\": instance input " + attribute + " is not float, vec or mat4");
+            throw std::runtime_error("shader \"" + name + "\": instance input " + attribute +
+                                     " is not float, vec or mat4");
         }
         found.push_back({attribute, components, next});
         next += components == 16 ? 4 : 1;
@@ -220,7 +221,8 @@ GlDevice::GlMesh& GlDevice::Upload(const Mesh& mesh) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
@@ -232,10 +234,11 @@ GlDevice::GlMesh& GlDevice::Upload(const Mesh& mesh) {
                      mesh.vertices().data(), GL_STATIC_DRAW);
         if (mesh.indexFormat() == IndexFormat::UInt16) {
             std::vector<std::uint16_t> narrow(mesh.indices().begin(), mesh.indices().end());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(), GL_STATIC_DRAW);
-        } else {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * 4), mesh.indices().data(),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(),
                          GL_STATIC_DRAW);
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * 4),
+                         mesh.indices().data(), GL_STATIC_DRAW);
         }
         m.version = mesh.version();
     }
@@ -316,7 +319,8 @@ void GlDevice::DoDraw(const Mesh& mesh, int subMesh, const Material& material, s
             if (auto p = std::get_if<Vector4>(value)) v = *p, f = p->x;
         }
         if (properties) {
-            if (auto p = properties->floats().find(u.id); p != properties->floats().end()) f = p->second, v = {p->second, 0, 0, 0};
+            if (auto p = properties->floats().find(u.id); p != properties->floats().end())
+                f = p->second, v = {p->second, 0, 0, 0};
             if (auto p = properties->vectors().find(u.id); p != properties->vectors().end()) v = p->second, f = v.x;
         }
         switch (u.type) {
@@ -388,7 +392,8 @@ void GlDevice::DoDraw(const Mesh& mesh, int subMesh, const Material& material, s
                 if (auto it = material.properties().find(in.id); it != material.properties().end()) {
                     if (auto p = std::get_if<float>(&it->second)) constant[0] = *p;
                     if (auto p = std::get_if<Vector4>(&it->second)) std::memcpy(constant, &p->x, sizeof(float) * 4);
-                    if (auto p = std::get_if<Matrix4x4>(&it->second)) std::memcpy(constant, p->m.data(), sizeof constant);
+                    if (auto p = std::get_if<Matrix4x4>(&it->second))
+                        std::memcpy(constant, p->m.data(), sizeof constant);
                 }
                 source = constant;
                 sourceStride = 0;
@@ -418,8 +423,9 @@ void GlDevice::DoDraw(const Mesh& mesh, int subMesh, const Material& material, s
         for (int c = 0; c < columns; ++c) {
             const auto location = static_cast<GLuint>(in.location + c);
             glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride * sizeof(float)),
-                                  reinterpret_cast<void*>((offset + static_cast<std::size_t>(c * size)) * sizeof(float)));
+            glVertexAttribPointer(
+                location, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride * sizeof(float)),
+                reinterpret_cast<void*>((offset + static_cast<std::size_t>(c * size)) * sizeof(float)));
             glVertexAttribDivisor(location, 1);
         }
         offset += static_cast<std::size_t>(in.components);
@@ -428,9 +434,9 @@ void GlDevice::DoDraw(const Mesh& mesh, int subMesh, const Material& material, s
     Blend(material.blendMode);
     const SubMesh& s = mesh.subMesh(subMesh);
     const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                            reinterpret_cast<void*>(static_cast<std::size_t>(s.indexStart) * (wide ? 4 : 2)),
-                            static_cast<GLsizei>(count));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<void*>(static_cast<std::size_t>(s.indexStart) * (wide ? 4 : 2)), static_cast<GLsizei>(count));
     glBindVertexArray(0);
 }
 

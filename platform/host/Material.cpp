@@ -12,8 +12,12 @@ Material::Material(std::string_view shaderName) : shaderName_(shaderName) {
 }
 
 void Material::SetFloat(std::string_view name, float value) { properties_[Shader::PropertyToID(name)] = value; }
-void Material::SetVector(std::string_view name, const Vector4& value) { properties_[Shader::PropertyToID(name)] = value; }
-void Material::SetMatrix(std::string_view name, const Matrix4x4& value) { properties_[Shader::PropertyToID(name)] = value; }
+void Material::SetVector(std::string_view name, const Vector4& value) {
+    properties_[Shader::PropertyToID(name)] = value;
+}
+void Material::SetMatrix(std::string_view name, const Matrix4x4& value) {
+    properties_[Shader::PropertyToID(name)] = value;
+}
 void Material::SetTexture(std::string_view name, std::shared_ptr<const Texture2D> texture) {
     properties_[Shader::PropertyToID(name)] = std::move(texture);
 }

@@ -25,7 +25,9 @@ MaterialPropertyBlock& MaterialPropertyBlock::operator=(const MaterialPropertyBl
     return *this;
 }
 
-void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { floats_[Shader::PropertyToID(name)] = value; }
+void MaterialPropertyBlock::SetFloat(std::string_view name, float value) {
+    floats_[Shader::PropertyToID(name)] = value;
+}
 void MaterialPropertyBlock::SetVector(std::string_view name, const Vector4& value) {
     vectors_[Shader::PropertyToID(name)] = value;
 }
@@ -58,7 +60,8 @@ void MaterialPropertyBlock::Clear() {
 }
 
 bool MaterialPropertyBlock::isEmpty() const {
-    return floats_.empty() && vectors_.empty() && floatArrays_.empty() && vectorArrays_.empty() && matrixArrays_.empty();
+    return floats_.empty() && vectors_.empty() && floatArrays_.empty() && vectorArrays_.empty() &&
+           matrixArrays_.empty();
 }
 
 }  // namespace Host

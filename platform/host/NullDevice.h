@@ -20,7 +20,8 @@ protected:
     void DoClear(const Color& color) override { clear_ = color; }
     void DoSetViewport(const RectInt&) override {}
     void DoSetViewProjection(const Matrix4x4&) override {}
-    void DoDraw(const Mesh&, int, const Material&, std::span<const Matrix4x4>, int, const MaterialPropertyBlock*) override {}
+    void DoDraw(const Mesh&, int, const Material&, std::span<const Matrix4x4>, int,
+                const MaterialPropertyBlock*) override {}
     void DoPresent() override {}
     std::vector<Color32> DoReadPixels(const RectInt& rect) override;
 

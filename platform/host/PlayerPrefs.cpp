@@ -1,5 +1,8 @@
 #include "host/PlayerPrefs.h"
 
+#include "host/Application.h"
+#include "host/Debug.h"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -8,9 +11,6 @@
 #include <sstream>
 #include <system_error>
 #include <vector>
-
-#include "host/Application.h"
-#include "host/Debug.h"
 
 namespace Host {
 namespace {
@@ -37,11 +37,16 @@ Store& TheStore() {
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
@@ -93,8 +98,10 @@ Store& Loaded() {
     std::ifstream in(path, std::ios::binary);
     if (!in) return store;
     std::map<std::string, Value> values;
-    if (Parse(in, values)) store.values = std::move(values);
-    else Debug::LogWarning("PlayerPrefs: ignoring damaged file " + path);
+    if (Parse(in, values))
+        store.values = std::move(values);
+    else
+        Debug::LogWarning("PlayerPrefs: ignoring damaged file " + path);
     return store;
 }
 
@@ -174,7 +181,8 @@ bool PlayerPrefs::Save() {
     Loaded();
     std::ostringstream text;
     text << kHeader << '\n';
-    for (const auto& [key, value] : store.values) text << value.type << '\t' << Escape(key) << '\t' << Escape(value.text) << '\n';
+    for (const auto& [key, value] : store.values)
+        text << value.type << '\t' << Escape(key) << '\t' << Escape(value.text) << '\n';
     const std::string path = FilePath();
     const std::string temp = path + ".tmp";
     {

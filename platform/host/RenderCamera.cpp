@@ -15,7 +15,9 @@ RectInt RenderCamera::PixelRect(int w, int h) const {
 
 namespace {
 
-float Aspect(const RectInt& r) { return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : 1.0f; }
+float Aspect(const RectInt& r) {
+    return r.height > 0 ? static_cast<float>(r.width) / static_cast<float>(r.height) : 1.0f;
+}
 
 }  // namespace
 
@@ -40,8 +42,8 @@ Vector3 RenderCamera::WorldToScreenPoint(const Vector3& world, int w, int h) con
     const float halfWidth = orthographicSize * Aspect(r);
     const float u = 0.5f + (world.x - position.x) / (2 * halfWidth);
     const float v = 0.5f + (world.y - position.y) / (2 * halfHeight);
-    return {static_cast<float>(r.x) + u * static_cast<float>(r.width), static_cast<float>(r.y) + v * static_cast<float>(r.height),
-            world.z - position.z};
+    return {static_cast<float>(r.x) + u * static_cast<float>(r.width),
+            static_cast<float>(r.y) + v * static_cast<float>(r.height), world.z - position.z};
 }
 
 Vector3 RenderCamera::ScreenToWorldPoint(const Vector3& screen, int w, int h) const {
@@ -57,8 +59,6 @@ void RenderCamera::AddCommandBuffer(CameraEvent, CommandBuffer* buffer) {
     if (buffer) beforeTransparent_.push_back(buffer);
 }
 
-void RenderCamera::RemoveCommandBuffer(CameraEvent, CommandBuffer* buffer) {
-    std::erase(beforeTransparent_, buffer);
-}
+void RenderCamera::RemoveCommandBuffer(CameraEvent, CommandBuffer* buffer) { std::erase(beforeTransparent_, buffer); }
 
 }  // namespace Host

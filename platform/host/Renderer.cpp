@@ -78,7 +78,8 @@ bool SpriteRenderer::GetDrawable(Drawable& out) {
     out.mesh = &SpriteQuad();
     out.subMesh = 0;
     out.material = sharedMaterial.get();
-    const Vector3 size{static_cast<float>(sprite->width()) / pixelsPerUnit, static_cast<float>(sprite->height()) / pixelsPerUnit, 1};
+    const Vector3 size{static_cast<float>(sprite->width()) / pixelsPerUnit,
+                       static_cast<float>(sprite->height()) / pixelsPerUnit, 1};
     out.matrix = LocalToWorld(*transform()) * Matrix4x4::TRS({}, Quaternion::identity(), size);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "host/Routine.h"
 
-#include <string>
-
 #include "host/Debug.h"
 #include "host/Time.h"
+
+#include <string>
 
 namespace Host {
 
@@ -50,16 +50,11 @@ bool Routine::Ready(bool endOfFramePass) const {
     const promise_type& p = handle_.promise();
     const std::uint64_t frame = Time::frameCount();
     switch (p.wait) {
-        case RoutineWait::None:
-            return false;
-        case RoutineWait::EndOfFrame:
-            return endOfFramePass && frame >= p.readyFrame;
-        case RoutineWait::NextFrame:
-            return !endOfFramePass && frame >= p.readyFrame;
-        case RoutineWait::Seconds:
-            return !endOfFramePass && frame >= p.readyFrame && Time::time() >= p.readyTime;
-        case RoutineWait::Until:
-            return !endOfFramePass && frame >= p.readyFrame && (!p.condition || p.condition());
+        case RoutineWait::None: return false;
+        case RoutineWait::EndOfFrame: return endOfFramePass && frame >= p.readyFrame;
+        case RoutineWait::NextFrame: return !endOfFramePass && frame >= p.readyFrame;
+        case RoutineWait::Seconds: return !endOfFramePass && frame >= p.readyFrame && Time::time() >= p.readyTime;
+        case RoutineWait::Until: return !endOfFramePass && frame >= p.readyFrame && (!p.condition || p.condition());
     }
     return false;
 }

@@ -7,9 +7,10 @@
 namespace Host {
 
 bool Screenshot::WritePng(const std::string& path, int width, int height, const std::vector<Color32>& pixels) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        Debug::LogError("Screenshot: " + std::to_string(pixels.size()) + " pixels do not make a " + std::to_string(width) +
-                        "x" + std::to_string(height) + " image");
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        Debug::LogError("Screenshot: " + std::to_string(pixels.size()) + " pixels do not make a " +
+                        std::to_string(width) + "x" + std::to_string(height) + " image");
         return false;
     }
     // A negative stride from the last row stores the image top row first.

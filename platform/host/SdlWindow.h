@@ -10,7 +10,8 @@ namespace Host {
 class SdlWindow final : public GlSurface {
 public:
     // Null, with the reason in `error`, when no window can open (no display, no GL 3.3).
-    static std::unique_ptr<SdlWindow> Create(const std::string& title, int width, int height, std::string* error = nullptr);
+    static std::unique_ptr<SdlWindow> Create(const std::string& title, int width, int height,
+                                             std::string* error = nullptr);
     ~SdlWindow() override;
 
     void MakeCurrent() override;

@@ -36,7 +36,10 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
     if (format_ != TextureFormat::RGBA32) throw std::invalid_argument("GetPixel32 on a float texture");
     if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("texel outside the texture");
     Color32 c;
-    std::memcpy(&c, data_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4, 4);
+    std::memcpy(&c,
+                data_.data() +
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4,
+                4);
     return c;
 }
 

@@ -31,8 +31,8 @@ public:
     void SetPixels32(std::span<const Color32> pixels);
     void SetPixels(std::span<const Vector4> pixels);  // RGBAFloat only
     void SetPixelData(std::span<const std::byte> raw);
-    Color32 GetPixel32(int x, int y) const;          // RGBA32 only
-    std::vector<Color32> GetPixels32() const;        // RGBA32 only
+    Color32 GetPixel32(int x, int y) const;    // RGBA32 only
+    std::vector<Color32> GetPixels32() const;  // RGBA32 only
     const std::vector<std::byte>& GetRawTextureData() const { return data_; }
     // Marks the CPU copy as the content to upload.
     void Apply() { MarkChanged(); }

@@ -1,9 +1,9 @@
 #include "host/Transform.h"
 
+#include "host/GameObject.h"
+
 #include <algorithm>
 #include <cmath>
-
-#include "host/GameObject.h"
 
 namespace Host {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 // A scene object's place: local position, rotation and scale under an optional parent.
-#include <string>
-#include <vector>
-
 #include "host/Component.h"
 #include "host/Math.h"
+
+#include <string>
+#include <vector>
 
 namespace Host {
 

@@ -10,7 +10,7 @@ struct WindowEvent {
     int pointerId = 0;  // 0 for the mouse, 1 + finger index for touches
     float x = 0.0f;     // pixels from the bottom left
     float y = 0.0f;
-    int width = 0;      // Resize: the new size in pixels
+    int width = 0;  // Resize: the new size in pixels
     int height = 0;
 };
 

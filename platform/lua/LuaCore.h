@@ -1,5 +1,8 @@
 #pragma once
 // Internal to the binding: the raw state shared by LuaState and the table handles.
+#include "lua/LuaExport.h"
+#include "lua/LuaValue.h"
+
 #include <lua.hpp>
 
 #include <cstdint>
@@ -11,26 +14,23 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lua/LuaExport.h"
-#include "lua/LuaValue.h"
-
 namespace LuaBind {
 
 // An exported function with all its forms; the closure in Lua names it by address.
 struct FunctionEntry {
     StateCore* core = nullptr;
-    std::string name;     // as scripts write it: "Engine.Utils.GetInt", "Engine.LocalDataManager:Clear"
-    int selfOffset = 0;   // 1 for methods: the object comes first
+    std::string name;    // as scripts write it: "Engine.Utils.GetInt", "Engine.LocalDataManager:Clear"
+    int selfOffset = 0;  // 1 for methods: the object comes first
     ClassId selfClass = nullptr;
     std::vector<Overload> overloads;
 };
 
 struct ClassInfo {
-    std::string fullName;  // "Engine.LocalDataManager"
-    int tableRef = LUA_NOREF;       // the class table
-    int propertiesRef = LUA_NOREF;  // property name -> getter
-    int methodsRef = LUA_NOREF;     // the __index of its handles
-    int metatableRef = LUA_NOREF;   // the metatable of its handles
+    std::string fullName;                                           // "Engine.LocalDataManager"
+    int tableRef = LUA_NOREF;                                       // the class table
+    int propertiesRef = LUA_NOREF;                                  // property name -> getter
+    int methodsRef = LUA_NOREF;                                     // the __index of its handles
+    int metatableRef = LUA_NOREF;                                   // the metatable of its handles
     std::map<std::string, FunctionEntry*, std::less<>> members[3];  // by Detail::MemberKind
     std::function<bool(const void*)> liveCheck;
 };

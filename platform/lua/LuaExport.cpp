@@ -340,8 +340,7 @@ void* CallContext::ToObject(int param, ClassId cls, bool nilAllowed) const {
 void* CallContext::Self(ClassId cls) const {
     lua_State* L = State(L_);
     const std::string name = ClassName(core_, cls);
-    if (!IsHandleOfAt(L, core_, 1, cls))
-        Fail(-1, name + " expected, got " + TypeNameAt(1) + "; call methods with ':'");
+    if (!IsHandleOfAt(L, core_, 1, cls)) Fail(-1, name + " expected, got " + TypeNameAt(1) + "; call methods with ':'");
     void* object = Resolve(L, core_, 1);
     if (!object) Fail(-1, "the " + name + " object was destroyed");
     return object;
@@ -555,9 +554,7 @@ void AddMember(const std::shared_ptr<StateCore>& core, ClassId cls, MemberKind k
     entry->overloads.push_back(std::move(overload));
     members.emplace(std::string(name), entry);
 
-    const int target = kind == MemberKind::Function ? info.tableRef
-                       : method                     ? info.methodsRef
-                                                    : info.propertiesRef;
+    const int target = kind == MemberKind::Function ? info.tableRef : method ? info.methodsRef : info.propertiesRef;
     lua_rawgeti(L, LUA_REGISTRYINDEX, target);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushlightuserdata(L, entry);

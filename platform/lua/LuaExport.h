@@ -8,6 +8,9 @@
 //   lua.ExportModule("Engine").Class<Engine::Utils>("Utils")
 //       .Function("GetInt", [](const std::string& s) { return Engine::Utils::GetInt(s); });
 //   Lua: Engine.Utils.GetInt("12")
+#include "lua/LuaTable.h"
+#include "lua/LuaValue.h"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -20,9 +23,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "lua/LuaTable.h"
-#include "lua/LuaValue.h"
 
 namespace LuaBind {
 
@@ -110,8 +110,7 @@ namespace Detail {
 
 enum class MemberKind { Function, Method, Property };
 
-bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view module, std::string_view name,
-                  ClassId cls);
+bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view module, std::string_view name, ClassId cls);
 void AddMember(const std::shared_ptr<StateCore>& core, ClassId cls, MemberKind kind, std::string_view name,
                Overload overload);
 void SetLiveCheck(const std::shared_ptr<StateCore>& core, ClassId cls, std::function<bool(const void*)> check);
@@ -131,9 +130,9 @@ struct IsVector<std::vector<T>> : std::true_type {};
 
 // Any other class type is an exported object.
 template <class T>
-constexpr bool kIsObject = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
-                           !std::is_same_v<T, std::string_view> && !std::is_same_v<T, LuaValue> &&
-                           !std::is_same_v<T, LuaTable> && !IsOptional<T>::value && !IsVector<T>::value;
+constexpr bool kIsObject =
+    std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_same_v<T, std::string_view> &&
+    !std::is_same_v<T, LuaValue> && !std::is_same_v<T, LuaTable> && !IsOptional<T>::value && !IsVector<T>::value;
 
 // Reads one parameter. Matches() is a cheap check used only to choose among overloads.
 template <class T, class = void>
@@ -145,8 +144,10 @@ struct Arg<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>
     static constexpr std::int64_t lo() { return static_cast<std::int64_t>(std::numeric_limits<T>::min()); }
     static constexpr std::int64_t hi() {
         // A uint64 is limited to the positive range of a Lua integer.
-        if constexpr (sizeof(T) >= sizeof(std::int64_t) && std::is_unsigned_v<T>) return std::numeric_limits<std::int64_t>::max();
-        else return static_cast<std::int64_t>(std::numeric_limits<T>::max());
+        if constexpr (sizeof(T) >= sizeof(std::int64_t) && std::is_unsigned_v<T>)
+            return std::numeric_limits<std::int64_t>::max();
+        else
+            return static_cast<std::int64_t>(std::numeric_limits<T>::max());
     }
     static const char* name() { return sizeof(T) > 4 ? "int64" : (std::is_unsigned_v<T> ? "uint" : "int"); }
     static bool Matches(const CallContext& c, int p) { return c.IsIntegerIn(p, lo(), hi()); }
@@ -282,8 +283,10 @@ struct Result<std::string> {
 template <>
 struct Result<const char*> {
     static int Push(CallContext& c, const char* v) {
-        if (v) c.PushString(v);
-        else c.PushNil();
+        if (v)
+            c.PushString(v);
+        else
+            c.PushNil();
         return 1;
     }
 };
@@ -322,7 +325,8 @@ struct Result<T*, std::enable_if_t<kIsObject<std::remove_cv_t<T>>>> {
 template <class... T>
 struct Result<std::tuple<T...>> {
     static int Push(CallContext& c, const std::tuple<T...>& v) {
-        return std::apply([&c](const auto&... item) { return (0 + ... + Result<Bare<decltype(item)>>::Push(c, item)); }, v);
+        return std::apply([&c](const auto&... item) { return (0 + ... + Result<Bare<decltype(item)>>::Push(c, item)); },
+                          v);
     }
 };
 
@@ -370,7 +374,8 @@ template <class... A>
 bool MatchAll(const CallContext& c) {
     return [&c]<std::size_t... I>(std::index_sequence<I...>) {
         return (true && ... && ArgOf<A>::Matches(c, static_cast<int>(I)));
-    }(std::index_sequence_for<A...>{});
+    }
+    (std::index_sequence_for<A...>{});
 }
 
 template <class F, class R, class... A>
@@ -398,7 +403,9 @@ Overload MakeMethodOverload(F f, std::tuple<A...>*) {
     o.matches = &MatchAll<A...>;
     o.call = [f = std::move(f)](CallContext& c) mutable {
         T& self = *static_cast<T*>(c.Self(ClassIdOf<T>()));
-        auto bound = [&f, &self](auto&&... args) -> R { return std::invoke(f, self, std::forward<decltype(args)>(args)...); };
+        auto bound = [&f, &self](auto&&... args) -> R {
+            return std::invoke(f, self, std::forward<decltype(args)>(args)...);
+        };
         return Invoke<R, A...>(bound, c, std::index_sequence_for<A...>{});
     };
     return o;
@@ -430,19 +437,25 @@ public:
     // Module.Class.name(...)
     template <class F>
     ClassBuilder& Function(std::string_view name, F f) {
-        if (valid_) Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Function, name, Detail::MakeStatic(std::move(f)));
+        if (valid_)
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Function, name,
+                              Detail::MakeStatic(std::move(f)));
         return *this;
     }
     // Module.Class.name, read through a getter taking no arguments; scripts cannot assign it.
     template <class F>
     ClassBuilder& Property(std::string_view name, F getter) {
-        if (valid_) Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Property, name, Detail::MakeStatic(std::move(getter)));
+        if (valid_)
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Property, name,
+                              Detail::MakeStatic(std::move(getter)));
         return *this;
     }
     // handle:name(...); F is a member function of T or a callable whose first parameter is T&.
     template <class F>
     ClassBuilder& Method(std::string_view name, F f) {
-        if (valid_) Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Method, name, Detail::MakeMethod<T>(std::move(f)));
+        if (valid_)
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Method, name,
+                              Detail::MakeMethod<T>(std::move(f)));
         return *this;
     }
     // Asked on every call through a handle whether its object still lives, for objects whose owner

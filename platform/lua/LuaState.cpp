@@ -122,8 +122,10 @@ void StateCore::CloseNow() {
 // Closing from inside a call (an exported function that ends the state, or destroys its owner)
 // waits until the outermost call has left Lua.
 void LuaState::Close() {
-    if (core_->activeCalls > 0) core_->closePending = true;
-    else core_->CloseNow();
+    if (core_->activeCalls > 0)
+        core_->closePending = true;
+    else
+        core_->CloseNow();
 }
 
 namespace {

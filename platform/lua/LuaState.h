@@ -1,15 +1,15 @@
 #pragma once
 // The Lua state of the process with protected calls by dotted name and reads by dotted path.
 // A Lua error never leaves these calls: it is logged and the call answers nothing.
+#include "lua/LuaExport.h"
+#include "lua/LuaTable.h"
+#include "lua/LuaValue.h"
+
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "lua/LuaExport.h"
-#include "lua/LuaTable.h"
-#include "lua/LuaValue.h"
 
 namespace LuaBind {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A value read from or handed to Lua: nil, boolean, integer, number, string or table (functions
 // and other kinds are only named by their type).
+#include "lua/LuaTable.h"
+
 #include <cstdint>
 #include <string>
-
-#include "lua/LuaTable.h"
 
 namespace LuaBind {
 

@@ -4,9 +4,8 @@
 #define ZEB_BUILD
 #include "zeb/Zeb.h"
 
-#include <unzip.h>
-
 #include <sys/stat.h>
+#include <unzip.h>
 
 #include <cstdio>
 #include <cstring>
@@ -106,8 +105,8 @@ int CollectEntries(unzFile zip, std::vector<Entry>& entries) {
             return ZEB_ERR_CORRUPT;
         }
         std::string name(info.size_filename + 1, '\0');
-        if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                                    0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
             return ZEB_ERR_CORRUPT;
         }
         name.resize(info.size_filename);
@@ -156,9 +155,8 @@ int WriteEntries(unzFile zip, const std::vector<Entry>& entries, const fs::path&
             if (ec) return ZEB_ERR_WRITE;
             std::FILE* out = std::fopen(resolved.c_str(), "wb");
             if (!out) return ZEB_ERR_WRITE;
-            int result = ReadCurrent(zip, [out](const char* data, std::size_t size) {
-                return std::fwrite(data, 1, size, out) == size;
-            });
+            int result = ReadCurrent(
+                zip, [out](const char* data, std::size_t size) { return std::fwrite(data, 1, size, out) == size; });
             if (std::fclose(out) != 0 && result == ZEB_OK) result = ZEB_ERR_WRITE;
             if (result != ZEB_OK) return result;
         }

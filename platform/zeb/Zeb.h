@@ -14,11 +14,11 @@ extern "C" {
 
 /* Results of TOOLUnCompress: 0 on success, negative on failure. */
 #define ZEB_OK 0
-#define ZEB_ERR_ARGS (-1)        /* a null or empty path */
-#define ZEB_ERR_OPEN (-2)        /* the archive cannot be opened or is not a zip archive */
-#define ZEB_ERR_UNSAFE (-3)      /* an entry is absolute, contains "..", or is a link */
-#define ZEB_ERR_CORRUPT (-4)     /* an entry cannot be read or fails its check */
-#define ZEB_ERR_WRITE (-5)       /* a file or folder cannot be written */
+#define ZEB_ERR_ARGS (-1)    /* a null or empty path */
+#define ZEB_ERR_OPEN (-2)    /* the archive cannot be opened or is not a zip archive */
+#define ZEB_ERR_UNSAFE (-3)  /* an entry is absolute, contains "..", or is a link */
+#define ZEB_ERR_CORRUPT (-4) /* an entry cannot be read or fails its check */
+#define ZEB_ERR_WRITE (-5)   /* a file or folder cannot be written */
 
 /* Unpacks the zip archive at zipPath into the folder outDir (created when missing). Every entry is
    checked before anything is written, so a refused archive writes nothing. */

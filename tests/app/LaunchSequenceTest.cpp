@@ -2,14 +2,6 @@
 // cleaned, and every loaded table and asset cache disposed so the restart reads them afresh.
 #include "app/LaunchSequence.h"
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-
 #include "app/UIGameClient.h"
 #include "app/VersionManager.h"
 #include "common/EngineFrame.h"
@@ -18,6 +10,14 @@
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/GameInstance.h"
 #include "host/Application.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 

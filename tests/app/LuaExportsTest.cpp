@@ -1,13 +1,5 @@
 #include "app/LuaExports.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/EngineLauncher.h"
@@ -17,6 +9,14 @@
 #include "engine/TimeUtils.h"
 #include "engine/Utils.h"
 #include "host/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,17 +65,25 @@ TEST_F(LuaExportsTest, UtilsParseAndSplitFromLua) {
         {"Engine.Utils.IsLoadLuaFromAssetBundle() and Engine.Utils.IsLoadUIFromAssetBundle()", "true"},
         {"Engine.Utils.AngleVector360({ x = 1, y = 0, z = 0 }, { x = 1, y = 0, z = 0 })", "360.0"},
         {"Engine.Utils.AngleVector360({ x = 1, y = 0, z = 0 }, { x = -1, y = 0, z = 0 })", "180.0"},
-        {"table.concat({ Engine.Utils.GetResName('UI/Icons/Hero_01.png') }, '|')", "hero_01|android/res/ui/icons/hero_01.bin"},
+        {"table.concat({ Engine.Utils.GetResName('UI/Icons/Hero_01.png') }, '|')",
+         "hero_01|android/res/ui/icons/hero_01.bin"},
         {"table.concat({ Engine.Utils.GetResName('Plain') }, '|')", "plain|android/res/plain"},
         {"table.concat({ tostring(Engine.Utils.GetSplitStringByLast('zh-Hant', '-', '', '')) }, '|')", "true"},
-        {"select(2, Engine.Utils.GetSplitStringByLast('zh-Hant', '-', '', '')) .. '|' .. select(3, Engine.Utils.GetSplitStringByLast('zh-Hant', '-', '', ''))", "zh|Hant"},
-        {"select(2, Engine.Utils.GetSplitStringByLast('-x', '-', 'k', 'v')) .. '|' .. select(3, Engine.Utils.GetSplitStringByLast('-x', '-', 'k', 'v'))", "k|x"},
-        {"tostring(Engine.Utils.GetSplitStringByLast('none', '-', 'k', 'v')) .. '|' .. select(2, Engine.Utils.GetSplitStringByLast('none', '-', 'k', 'v'))", "false|k"},
+        {"select(2, Engine.Utils.GetSplitStringByLast('zh-Hant', '-', '', '')) .. '|' .. select(3, "
+         "Engine.Utils.GetSplitStringByLast('zh-Hant', '-', '', ''))",
+         "zh|Hant"},
+        {"select(2, Engine.Utils.GetSplitStringByLast('-x', '-', 'k', 'v')) .. '|' .. select(3, "
+         "Engine.Utils.GetSplitStringByLast('-x', '-', 'k', 'v'))",
+         "k|x"},
+        {"tostring(Engine.Utils.GetSplitStringByLast('none', '-', 'k', 'v')) .. '|' .. select(2, "
+         "Engine.Utils.GetSplitStringByLast('none', '-', 'k', 'v'))",
+         "false|k"},
         {"tostring(select(2, Engine.Utils.GetSplitStringByLast('-x', '-')))", "nil"},
     };
     for (const auto& [call, expected] : cases) {
         const LuaValue value = Eval(call);
-        const std::string text = value.type() == LuaValue::Type::Boolean ? (value.AsBoolean() ? "true" : "false") : value.ToText();
+        const std::string text =
+            value.type() == LuaValue::Type::Boolean ? (value.AsBoolean() ? "true" : "false") : value.ToText();
         EXPECT_EQ(text, expected) << call;
     }
     // Integer results stay integers in Lua.
@@ -85,17 +93,25 @@ TEST_F(LuaExportsTest, UtilsParseAndSplitFromLua) {
 TEST_F(LuaExportsTest, WrongArgumentsAndFailuresAreLuaErrors) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Engine.Utils.GetInt(12)", "bad arguments to 'Engine.Utils.GetInt' (no form takes (number))"},
-        {"Engine.Utils.GetString('a', 0)", "bad argument #1 to 'Engine.Utils.GetString' (list of strings expected, got string)"},
-        {"Engine.Utils.GetString({ 'a' }, 'x')", "bad argument #2 to 'Engine.Utils.GetString' (int expected, got string)"},
+        {"Engine.Utils.GetString('a', 0)",
+         "bad argument #1 to 'Engine.Utils.GetString' (list of strings expected, got string)"},
+        {"Engine.Utils.GetString({ 'a' }, 'x')",
+         "bad argument #2 to 'Engine.Utils.GetString' (int expected, got string)"},
         {"Engine.Utils.GetResName(nil)", "(string expected, got nil)"},
         {"Engine.Utils.ToolSet_GetRand(1.5)", "(number has no integer representation)"},
-        {"Engine.Localization.SetLanguage(5)", "bad argument #1 to 'Engine.Localization.SetLanguage' (string expected, got number)"},
+        {"Engine.Localization.SetLanguage(5)",
+         "bad argument #1 to 'Engine.Localization.SetLanguage' (string expected, got number)"},
         // Failures inside the C++ side come back as Lua errors naming the function.
-        {"Engine.Utils.AngleVector360({ x = 1 }, { x = 1, y = 0, z = 0 })", "Engine.Utils.AngleVector360: from.y must be a number"},
-        {"Engine.Utils.AngleVector360({ x = 1, y = 0, z = 0 }, { x = 1e300, y = 0, z = 0 })", "Engine.Utils.AngleVector360: to.x out of range"},
-        {"Engine.Utils.GetDateTime(1 << 40)", "bad argument #1 to 'Engine.Utils.GetDateTime' (number out of int range)"},
-        {"Engine.Utils.GetSplitStringByLast('a-b', '--', '', '')", "Engine.Utils.GetSplitStringByLast: the split character must be one character"},
-        {"Engine.Utils.GetTimeStamp({ year = 2020, month = 13, day = 1 })", "Engine.Utils.GetTimeStamp: date field 'month' out of range"},
+        {"Engine.Utils.AngleVector360({ x = 1 }, { x = 1, y = 0, z = 0 })",
+         "Engine.Utils.AngleVector360: from.y must be a number"},
+        {"Engine.Utils.AngleVector360({ x = 1, y = 0, z = 0 }, { x = 1e300, y = 0, z = 0 })",
+         "Engine.Utils.AngleVector360: to.x out of range"},
+        {"Engine.Utils.GetDateTime(1 << 40)",
+         "bad argument #1 to 'Engine.Utils.GetDateTime' (number out of int range)"},
+        {"Engine.Utils.GetSplitStringByLast('a-b', '--', '', '')",
+         "Engine.Utils.GetSplitStringByLast: the split character must be one character"},
+        {"Engine.Utils.GetTimeStamp({ year = 2020, month = 13, day = 1 })",
+         "Engine.Utils.GetTimeStamp: date field 'month' out of range"},
         {"Engine.Utils.GetTimeStamp({ year = 2020, day = 1 })", "date field 'month' must be an integer"},
         {"Engine.Utils.GetTimeStamp({ year = 1e300, month = 1, day = 1 })", "date field 'year' out of range"},
         {"Engine.Utils.GetTimeStamp({ year = 0/0, month = 1, day = 1 })", "date field 'year' must be an integer"},
@@ -114,7 +130,8 @@ TEST_F(LuaExportsTest, DatesAreTablesThatOsTimeAccepts) {
     EXPECT_EQ(Eval("D.year").AsInteger(), local.year);
     EXPECT_EQ(Eval("D.month").AsInteger(), local.month);
     EXPECT_EQ(Eval("D.day").AsInteger(), local.day);
-    EXPECT_EQ(Eval("D.hour * 3600 + D.min * 60 + D.sec").AsInteger(), local.hour * 3600 + local.minute * 60 + local.second);
+    EXPECT_EQ(Eval("D.hour * 3600 + D.min * 60 + D.sec").AsInteger(),
+              local.hour * 3600 + local.minute * 60 + local.second);
     EXPECT_EQ(Eval("D.kind").AsString(), "Local");
     EXPECT_EQ(Eval("Engine.Utils.GetTimeStamp(D)").AsInteger(), 1700000000);
     EXPECT_EQ(Eval("os.time(D)").AsInteger(), 1700000000);
@@ -123,14 +140,18 @@ TEST_F(LuaExportsTest, DatesAreTablesThatOsTimeAccepts) {
 
     const std::int64_t before = Engine::Utils::GetLocalTimeWithTimeStamp();
     const std::int64_t stamp = Eval("Engine.Utils.GetLocalTimeWithTimeStamp()").AsInteger();
-    const std::int64_t nowFromTable = Eval("Engine.Utils.GetTimeStamp(Engine.Utils.GetLocalTimeWithDateTime())").AsInteger();
+    const std::int64_t nowFromTable =
+        Eval("Engine.Utils.GetTimeStamp(Engine.Utils.GetLocalTimeWithDateTime())").AsInteger();
     const std::int64_t after = Engine::Utils::GetLocalTimeWithTimeStamp();
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
     EXPECT_GE(nowFromTable, before);
     EXPECT_LE(nowFromTable, after);
 
-    EXPECT_EQ(Eval("Engine.TimeUtils.initTime.year * 10000 + Engine.TimeUtils.initTime.month * 100 + Engine.TimeUtils.initTime.day").AsInteger(), 10101);
+    EXPECT_EQ(Eval("Engine.TimeUtils.initTime.year * 10000 + Engine.TimeUtils.initTime.month * 100 + "
+                   "Engine.TimeUtils.initTime.day")
+                  .AsInteger(),
+              10101);
     const std::int64_t msBefore = Engine::TimeUtils::GetCurrSystemTime();
     const LuaValue ms = Eval("Engine.TimeUtils.GetCurrSystemTime()");
     const std::int64_t msAfter = Engine::TimeUtils::GetCurrSystemTime();
@@ -168,7 +189,9 @@ TEST_F(LuaExportsTest, SettingsWrittenFromLuaAreReadBackInCpp) {
     EXPECT_EQ(manager->GetLocalDataStr("fromCpp"), "42");
 
     const std::string bad = ErrorOf("Engine.LocalDataManager.Instance:AddLocalData('k', 'v', 1)");
-    EXPECT_NE(bad.find("bad argument #3 to 'Engine.LocalDataManager:AddLocalData' (boolean expected, got number)"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("bad argument #3 to 'Engine.LocalDataManager:AddLocalData' (boolean expected, got number)"),
+              std::string::npos)
+        << bad;
     EXPECT_NE(ErrorOf("Engine.LocalDataManager.Instance.Clear()").find("call methods with ':'"), std::string::npos);
 }
 
@@ -178,7 +201,8 @@ TEST_F(LuaExportsTest, HandleOfAGoneSettingsManagerFailsCleanly) {
     Lua("Held = Engine.LocalDataManager.Instance");
     EXPECT_EQ(Eval("Held:GetLocalDataStr('k')").AsString(), "mine");
     own.reset();
-    EXPECT_NE(ErrorOf("Held:GetLocalDataStr('k')").find("the Engine.LocalDataManager object was destroyed"), std::string::npos);
+    EXPECT_NE(ErrorOf("Held:GetLocalDataStr('k')").find("the Engine.LocalDataManager object was destroyed"),
+              std::string::npos);
     EXPECT_TRUE(Eval("Engine.LocalDataManager.Instance == nil").AsBoolean());
     // A new manager is reached through a new handle only.
     own = std::make_unique<Engine::LocalDataManager>();

@@ -1,15 +1,15 @@
 // The program itself, run as a child process the way scripts/run starts it.
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "host/Application.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ TEST_F(MainTest, AnInterruptQuitsCleanly) {
     FILE* out = ::fdopen(pipeFds[0], "r");
     ASSERT_NE(out, nullptr);
     // Interrupt once the start-up has finished its steps.
-    std::string log = ReadUntil(out, [](const std::string& l) { return l.find("all steps done") != std::string::npos; });
+    std::string log =
+        ReadUntil(out, [](const std::string& l) { return l.find("all steps done") != std::string::npos; });
     ::kill(child, SIGINT);
     log += ReadUntil(out, [](const std::string&) { return false; });
     std::fclose(out);
@@ -129,9 +130,7 @@ TEST_F(MainTest, AHeadlessRunWritesItsLastFrameAsPng) {
     ASSERT_EQ(got, sizeof head);
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(signature, signature + 8, head));
-    auto be32 = [&](int at) {
-        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
-    };
+    auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     EXPECT_EQ(be32(16), 1080);
     EXPECT_EQ(be32(20), 1920);
 }

@@ -1,12 +1,12 @@
 #include "app/PMManager.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include "common/EngineFrame.h"
 #include "engine/battleworld/BattleLogger.h"
 #include "engine/battleworld/CmdLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 

@@ -2,16 +2,16 @@
 // UI first, and the worlds during which a battle starter is ignored.
 #include "app/UIGameClient.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "battle/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/GameInstance.h"
 #include "engine/world/WorldContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,14 +50,14 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         const char* token;
     };
     const Case cases[] = {
-        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", WorldType::Lobby,
-         NetMode::NM_SERVER, "lobby.example", 7001, "LobbyScene", 0, ""},
+        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", WorldType::Lobby, NetMode::NM_SERVER,
+         "lobby.example", 7001, "LobbyScene", 0, ""},
         {"connect battle", [] { UIGameClient::StartConnectBattle("battle.example", 7002, 3); }, "CmdDestroyUI(Lobby);",
          WorldType::Battle, NetMode::NM_SERVER, "battle.example", 7002, "Quor.BattleScene", 3, "4021"},
-        {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", WorldType::Lobby, defaults.netMode,
-         "", 0, "UnloadBattleScene", 0, ""},
-        {"guide", [] { UIGameClient::StartGuideBattle(2); }, "CmdDestroyUI();", WorldType::Battle,
-         NetMode::NM_CLIENT, "", 0, "Quor.GuideBattleScene", 2, "pwlax"},
+        {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", WorldType::Lobby, defaults.netMode, "",
+         0, "UnloadBattleScene", 0, ""},
+        {"guide", [] { UIGameClient::StartGuideBattle(2); }, "CmdDestroyUI();", WorldType::Battle, NetMode::NM_CLIENT,
+         "", 0, "Quor.GuideBattleScene", 2, "pwlax"},
         {"guide unload", [] { UIGameClient::StartGuideUnloadBattle(2); }, "CmdDestroyUI();", WorldType::Lobby,
          defaults.netMode, "", 0, "UnloadGuideBattleScene", 0, ""},
         {"direct", [] { UIGameClient::StartDirectBattle(); }, "CmdDestroyUI();", WorldType::Battle_Direct,

@@ -1,13 +1,13 @@
 #include "app/VersionManager.h"
 
+#include "app/SDKManager.h"
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-
-#include "app/SDKManager.h"
-#include "host/Application.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ TEST_F(VersionManagerTest, PathsLeavingTheResourceRootAreRefused) {
     Write(packaged_ / "secret.txt", "secret");
     Write(installed_ / "x.txt", "x");
     const fs::path outside = packaged_ / "secret.txt";
-    for (const std::string& path : {std::string("../") + packaged_.filename().string() + "/secret.txt",
-                                   std::string("Configs/../../secret.txt"), outside.string(), std::string(""),
-                                   std::string("..\\secret.txt"), std::string("..")}) {
+    for (const std::string& path :
+         {std::string("../") + packaged_.filename().string() + "/secret.txt", std::string("Configs/../../secret.txt"),
+          outside.string(), std::string(""), std::string("..\\secret.txt"), std::string("..")}) {
         EXPECT_FALSE(versions_->ReadFileAllBytes(path).has_value()) << path;
         EXPECT_FALSE(sdk.LoadBytes(path).has_value()) << path;
     }

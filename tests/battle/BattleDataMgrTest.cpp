@@ -1,11 +1,12 @@
 // The battle data the engine core reads: camp display states by battle type.
-#include <gtest/gtest.h>
-
 #include "battle/BattleDataMgr.h"
+
 #include "battle/MonsterCollection.h"
 #include "battle/SummonerCollection.h"
 #include "common/LogCapture.h"
 #include "engine/battleworld/BattleEntity.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

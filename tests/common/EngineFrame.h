@@ -1,18 +1,18 @@
 #pragma once
 // A test's engine: a frame loop on a stepped clock and a fresh persistent data folder, with the
 // process-wide instances (game instance, launch sequence, Lua) released afterwards.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-
 #include "app/LaunchSequence.h"
 #include "app/LuaManager.h"
 #include "engine/GameInstance.h"
 #include "host/Application.h"
 #include "host/FrameLoop.h"
 #include "host/PlayerPrefs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace Testing {
 

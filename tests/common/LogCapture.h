@@ -1,10 +1,10 @@
 #pragma once
 // Collects the engine log's lines while it lives.
+#include "host/Debug.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "host/Debug.h"
 
 namespace Testing {
 

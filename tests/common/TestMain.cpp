@@ -1,11 +1,11 @@
 // The test programs' entry: each run gets a fresh persistent data folder of its own.
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
-
-#include "host/Application.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

@@ -1,14 +1,13 @@
 #include "config/ConfigDataGroup.h"
 
-#include <gtest/gtest.h>
-
-#include <google/protobuf/timestamp.pb.h>
-
 #include "common/LogCapture.h"
 #include "config/ConfigCampSolder.pb.h"
 #include "config/ConfigGlobal.pb.h"
 #include "config/ConfigSound.pb.h"
 #include "config/TableFixture.h"
+
+#include <google/protobuf/timestamp.pb.h>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +44,8 @@ TEST_F(ConfigDataGroupTest, FirstAccessRegistersAndLoadsInTheSameCall) {
 TEST_F(ConfigDataGroupTest, MissingFileIsLoggedAtEveryAccessUntilInstalledAndRestarted) {
     LogCapture log;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ConfigDataGroup<Config::ConfigSoundUnit>::Instance()->Get(1), nullptr);
-    EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>(3, "get configs ConfigSound fail, file is not exist!!"));
+    EXPECT_EQ(log.Texts(LogType::Error),
+              std::vector<std::string>(3, "get configs ConfigSound fail, file is not exist!!"));
     auto* group = ConfigDataGroup<Config::ConfigSoundUnit>::Instance();
     EXPECT_FALSE(group->bInit);
     EXPECT_EQ(group->Keys(), nullptr);
@@ -96,7 +96,8 @@ TEST_F(ConfigDataGroupTest, DamagedFileIsLoggedRetriedAndNeverThrown) {
         EXPECT_NO_THROW(row = ConfigDataGroup<Config::ConfigGlobalUnit>::Instance()->Get(2));
         EXPECT_EQ(row, nullptr);
     }
-    EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>(2, "get configs ConfigGlobal fail, file is damaged!!"));
+    EXPECT_EQ(log.Texts(LogType::Error),
+              std::vector<std::string>(2, "get configs ConfigGlobal fail, file is damaged!!"));
     EXPECT_FALSE(ConfigDataGroup<Config::ConfigGlobalUnit>::Instance()->bInit);
 
     // Repaired in place: the next access loads it.

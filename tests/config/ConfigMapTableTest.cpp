@@ -1,16 +1,16 @@
 #include "config/ConfigMapTable.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "config/ConfigGlobal.pb.h"
 #include "config/ConfigHero.pb.h"
 #include "config/ConfigListTable.h"
 #include "config/ConfigState.pb.h"
-#include "config/ConfigTalentSkillAttr.pb.h"
 #include "config/ConfigTableRegistry.h"
+#include "config/ConfigTalentSkillAttr.pb.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,26 +51,27 @@ TEST(ConfigMapTableTest, ReadsTheWorkedExampleAndWritesTheSameBytes) {
 TEST(ConfigMapTableTest, RowsEncodeToTheirGoldenBytes) {
     Config::ConfigHeroUnit hero;
     hero.set_id(1);
-    hero.set_skillpvp(-1);                 // field 4, sign-extended to ten bytes
-    hero.set_heroskillpve(300);            // field 16: a two-byte tag
-    hero.set_scale(1.5f);                  // field 17, fixed 32
-    EXPECT_EQ(hero.SerializeAsString(), Bytes({0x08, 0x01, 0x20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
-                                               0x80, 0x01, 0xAC, 0x02, 0x8D, 0x01, 0x00, 0x00, 0xC0, 0x3F}));
+    hero.set_skillpvp(-1);       // field 4, sign-extended to ten bytes
+    hero.set_heroskillpve(300);  // field 16: a two-byte tag
+    hero.set_scale(1.5f);        // field 17, fixed 32
+    EXPECT_EQ(hero.SerializeAsString(), Bytes({0x08, 0x01, 0x20, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0x01, 0x80, 0x01, 0xAC, 0x02, 0x8D, 0x01, 0x00, 0x00, 0xC0, 0x3F}));
 
     Config::ConfigStateUnit state;
     state.add_discolor(3);
-    state.add_discolor(300);               // field 13 packed: 0x6A, length, values
+    state.add_discolor(300);  // field 13 packed: 0x6A, length, values
     EXPECT_EQ(state.SerializeAsString(), Bytes({0x6A, 0x03, 0x03, 0xAC, 0x02}));
 
     Config::ConfigHeroUnit zero;
-    zero.set_scale(0.0f);                  // defaults are not written
+    zero.set_scale(0.0f);  // defaults are not written
     zero.set_name("");
     EXPECT_EQ(zero.SerializeAsString(), "");
 }
 
 TEST(ConfigMapTableTest, DuplicateKeyKeepsTheFirstPlaceAndTheLastRow) {
     Config::ConfigGlobal message;
-    for (auto [key, value] : std::vector<std::pair<int, std::string>>{{5, "a"}, {3, "c"}, {9, "x"}, {5, "b"}, {1, "d"}}) {
+    for (auto [key, value] :
+         std::vector<std::pair<int, std::string>>{{5, "a"}, {3, "c"}, {9, "x"}, {5, "b"}, {1, "d"}}) {
         auto* entry = message.add_data();
         entry->set_key(key);
         entry->mutable_value()->set_value(value);
@@ -135,7 +136,8 @@ TEST(ConfigMapTableTest, DamagedFilesAreReportedAsDamaged) {
         {"length beyond the end", Bytes({0x0A, 0x05, 0x08, 0x01})},
         {"entry cut inside its key", Bytes({0x0A, 0x01, 0x08})},
         {"row cut inside its value", Bytes({0x0A, 0x05, 0x12, 0x03, 0x12, 0x05, 0x41})},
-        {"varint longer than ten bytes", Bytes({0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
+        {"varint longer than ten bytes",
+         Bytes({0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
         {"field number 0", Bytes({0x00, 0x01})},
         {"fixed32 cut short", Bytes({0x0D, 0x01, 0x02})},
     };

@@ -1,8 +1,8 @@
 #include "config/ConfigRules.h"
 
-#include <gtest/gtest.h>
-
 #include "common/LogCapture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,8 +12,15 @@ using Testing::LogCapture;
 
 TEST(ConfigRulesTest, PerMilleScaling) {
     const std::vector<std::tuple<int, int, int>> cases = {
-        {333, 1000, 333}, {333, 1500, 499}, {2001, 500, 1000}, {3000, 500, 1500}, {3000, 1000, 3000},
-        {-333, 1500, -499}, {7, 0, 0}, {1000, 1001, 1001}, {2147483647, 1000, 2147483647},
+        {333, 1000, 333},
+        {333, 1500, 499},
+        {2001, 500, 1000},
+        {3000, 500, 1500},
+        {3000, 1000, 3000},
+        {-333, 1500, -499},
+        {7, 0, 0},
+        {1000, 1001, 1001},
+        {2147483647, 1000, 2147483647},
         {100000, 100000, 1410065}};  // the 32-bit product wraps to 1410065408 before scaling
     for (auto [value, factor, expected] : cases)
         EXPECT_EQ(Config::ScalePerMille(value, factor), expected) << value << " x " << factor;
@@ -40,8 +47,8 @@ TEST(ConfigRulesTest, HeroDropOperations) {
         row.set_operation(operation);
         return row;
     };
-    const auto a = heroRow(1, 0), b = heroRow(2, 0), starUp = heroRow(3, 2), change = heroRow(4, 3), copy = heroRow(5, 4),
-               universal = heroRow(6, 1), unknown = heroRow(7, 9);
+    const auto a = heroRow(1, 0), b = heroRow(2, 0), starUp = heroRow(3, 2), change = heroRow(4, 3),
+               copy = heroRow(5, 4), universal = heroRow(6, 1), unknown = heroRow(7, 9);
     struct Case {
         const char* what;
         Config::HeroDropSide dragged, target;

@@ -1,18 +1,19 @@
 #include "config/ConfigSerializer.h"
 
+#include "config/ConfigGlobal.pb.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-
-#include "config/ConfigGlobal.pb.h"
 
 namespace {
 
 TEST(ConfigSerializerTest, WritesAndReadsTableFiles) {
-    const auto file = std::filesystem::temp_directory_path() / ("quor-serializer-" + std::to_string(::getpid()) + ".bin");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("quor-serializer-" + std::to_string(::getpid()) + ".bin");
     const Config::ConfigGlobal* none = nullptr;
     EXPECT_TRUE(Engine::ConfigSerializer::Serialize(none, file.string()));
     EXPECT_FALSE(std::filesystem::exists(file));

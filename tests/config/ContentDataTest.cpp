@@ -1,8 +1,4 @@
 // The game's data set as built into Configs/: every table loads and the tables fit together.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "app/SDKManager.h"
 #include "common/LogCapture.h"
 #include "config/ConfigDataGroup.h"
@@ -13,6 +9,10 @@
 #include "config/StaticConfigUtil.h"
 #include "config/TableFixture.h"
 #include "host/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 

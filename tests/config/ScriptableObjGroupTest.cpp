@@ -2,15 +2,15 @@
 // resource manager hands out the assets; one test runs over the real manager.
 #include "config/ScriptableObjGroup.h"
 
+#include "app/ResourceManager.h"
+#include "common/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include "app/ResourceManager.h"
-#include "common/LogCapture.h"
 
 namespace {
 
@@ -24,9 +24,12 @@ public:
         loads.push_back(name);
         classes.push_back(assetClass);
         std::unique_ptr<Host::Object> asset;
-        if (name.front() == '1') asset = std::make_unique<HeroAsset>();
-        else if (name.front() == '2') asset = std::make_unique<OtherAsset>();
-        else return nullptr;
+        if (name.front() == '1')
+            asset = std::make_unique<HeroAsset>();
+        else if (name.front() == '2')
+            asset = std::make_unique<OtherAsset>();
+        else
+            return nullptr;
         assets.push_back(std::move(asset));
         return assets.back().get();
     }

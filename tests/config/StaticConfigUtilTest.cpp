@@ -1,7 +1,5 @@
 #include "config/StaticConfigUtil.h"
 
-#include <gtest/gtest.h>
-
 #include "app/LuaManager.h"
 #include "common/LogCapture.h"
 #include "config/ConfigBase.pb.h"
@@ -15,6 +13,8 @@
 #include "config/TableFixture.h"
 #include "lua/LuaValue.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 using Host::LogType;
@@ -26,11 +26,24 @@ class StaticConfigUtilTest : public Testing::TableFixture {};
 TEST_F(StaticConfigUtilTest, GlobalsAsTextAndAsNumbers) {
     Config::ConfigGlobal globals;
     const std::vector<std::pair<const char*, int>> numbers = {
-        {"12", 12},          {"  12  ", 12},        {"\t-5\n", -5},        {"+7", 7},
-        {"12.0", 0},         {"1,000", 0},          {"", 0},               {"   ", 0},
-        {"fx_common/appear", 0}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"2147483648", 0},   {"-2147483649", 0},    {"--1", 0},            {"+-1", 0},
-        {"1 2", 0},          {"0x10", 0},           {"007", 7},
+        {"12", 12},
+        {"  12  ", 12},
+        {"\t-5\n", -5},
+        {"+7", 7},
+        {"12.0", 0},
+        {"1,000", 0},
+        {"", 0},
+        {"   ", 0},
+        {"fx_common/appear", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"--1", 0},
+        {"+-1", 0},
+        {"1 2", 0},
+        {"0x10", 0},
+        {"007", 7},
     };
     for (size_t i = 0; i < numbers.size(); ++i) AddRow(globals, static_cast<int>(i) + 1)->set_value(numbers[i].first);
     WritePackaged(globals);
@@ -82,8 +95,8 @@ TEST_F(StaticConfigUtilTest, PvpStrengthByWaveAndTime) {
     WritePackaged(table);
     LogCapture log;
     const std::vector<std::tuple<int, int, int>> cases = {
-        {1, 30000, 1060}, {1, 0, 1000}, {1, -5, 1000}, {1, 60000, 1060}, {1, 60001, 1120},
-        {1, 120000, 1120}, {1, 500000, 1120}, {2, 0, 2000}, {2, 9, 2000}, {0, 9, 0}};
+        {1, 30000, 1060},  {1, 0, 1000},      {1, -5, 1000}, {1, 60000, 1060}, {1, 60001, 1120},
+        {1, 120000, 1120}, {1, 500000, 1120}, {2, 0, 2000},  {2, 9, 2000},     {0, 9, 0}};
     for (auto [wave, time, hp] : cases) {
         const auto* row = StaticConfigUtil::FindPvpMonsterHpSpUnit(wave, time);
         ASSERT_NE(row, nullptr) << wave << " " << time;
@@ -103,7 +116,8 @@ TEST_F(StaticConfigUtilTest, PvpStrengthWhenTheWaveEndsTheFile) {
         row->set_time(time);
     }
     WritePackaged(table);
-    for (auto [time, expected] : std::vector<std::pair<int, int>>{{0, 30000}, {30000, 30000}, {30001, 60000}, {120000, 90000}})
+    for (auto [time, expected] :
+         std::vector<std::pair<int, int>>{{0, 30000}, {30000, 30000}, {30001, 60000}, {120000, 90000}})
         EXPECT_EQ(StaticConfigUtil::FindPvpMonsterHpSpUnit(3, time)->time(), expected) << time;
 }
 
@@ -175,7 +189,8 @@ TEST(StaticConfigUtilParamTest, ParamSlotsByIdIgnoreTheLevel) {
     skill.set_targetparam4(14), skill.set_targetparam5(15);
     Config::ConfigStateUnit state;
     state.set_stateparam1(21), state.set_stateparam2(22);
-    const std::vector<std::pair<int, int>> skillCases = {{0, 0}, {1, 11}, {2, 12}, {3, 13}, {4, 14}, {5, 15}, {6, 0}, {-1, 0}};
+    const std::vector<std::pair<int, int>> skillCases = {{0, 0},  {1, 11}, {2, 12}, {3, 13},
+                                                         {4, 14}, {5, 15}, {6, 0},  {-1, 0}};
     for (auto [param, value] : skillCases)
         for (int level : {0, 3}) EXPECT_EQ(StaticConfigUtil::GetTargetParam(skill, param, level), value) << param;
     const std::vector<std::pair<int, int>> stateCases = {{0, 0}, {1, 21}, {2, 22}, {3, 0}};

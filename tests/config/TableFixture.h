@@ -1,19 +1,19 @@
 #pragma once
 // A packaged data folder of its own per test, with table files written by the test, and an empty
 // table registry before and after.
+#include "app/SDKManager.h"
+#include "app/VersionManager.h"
+#include "config/ConfigDataGroup.h"
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
-
-#include "app/SDKManager.h"
-#include "app/VersionManager.h"
-#include "config/ConfigDataGroup.h"
-#include "host/Application.h"
 
 namespace Testing {
 

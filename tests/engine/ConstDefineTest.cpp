@@ -1,5 +1,6 @@
 // The shared constants that other code reads.
 #include "engine/ConstDefine.h"
+
 #include "host/Shader.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,5 @@
 #include "engine/EngineLauncher.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "app/LaunchSequence.h"
 #include "app/UIGameClient.h"
 #include "common/EngineFrame.h"
@@ -15,6 +9,12 @@
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
 #include "net/NetSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 

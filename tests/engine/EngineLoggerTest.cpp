@@ -1,19 +1,19 @@
 // The received-message line of the engine logger, over the battle records of the network code.
 #include "engine/EngineLogger.h"
 
+#include "common/LogCapture.h"
+#include "engine/TimeUtils.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "net/messages/BattleMsg.h"
+#include "net/messages/MsgAction.h"
+#include "net/messages/MsgPvpInsEnd.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/TimeUtils.h"
-#include "net/messages/BattleMsg.h"
-#include "net/messages/MsgAction.h"
-#include "net/messages/MsgPvpInsEnd.h"
 
 namespace {
 

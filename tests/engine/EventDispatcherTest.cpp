@@ -1,14 +1,14 @@
 #include "engine/EventDispatcher.h"
 
+#include "common/LogCapture.h"
+#include "engine/EventDefine.h"
+#include "util/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "engine/EventDefine.h"
-#include "util/Exceptions.h"
 
 using Engine::EventDefine;
 using Engine::EventDispatcher;
@@ -109,7 +109,7 @@ TEST_F(EventDispatcherTest, SameHandlerTwiceRunsTwiceAndOneUnregistrationRemoves
 
     log.clear();
     events.UnRegist(251, Act<int>(&a, &Listener::Int));
-    events.UnRegist(251, Act<int>(&a, &Listener::Int));  // not registered any more: no change
+    events.UnRegist(251, Act<int>(&a, &Listener::Int));      // not registered any more: no change
     events.UnRegist(251, Act<int>(&b, &Listener::FailInt));  // same target, other function: no change
     events.DispatchEvent<int>(251, 3);
     EXPECT_EQ(log, (std::vector<std::string>{"b:3"}));

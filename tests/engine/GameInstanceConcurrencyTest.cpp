@@ -1,13 +1,13 @@
 #include "engine/GameInstance.h"
 
+#include "engine/MainThreadCaller.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
-
-#include "engine/MainThreadCaller.h"
 
 namespace {
 

@@ -1,5 +1,16 @@
 #include "engine/GameInstance.h"
 
+#include "app/ResourceManager.h"
+#include "app/SDKManager.h"
+#include "app/SoundManager.h"
+#include "common/EngineFrame.h"
+#include "engine/LocalDataManager.h"
+#include "engine/MainThreadCaller.h"
+#include "engine/world/ClassRegistry.h"
+#include "engine/world/GameMode.h"
+#include "net/NetSystem.h"
+#include "util/TimerManager.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,17 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "app/ResourceManager.h"
-#include "app/SDKManager.h"
-#include "app/SoundManager.h"
-#include "common/EngineFrame.h"
-#include "engine/world/ClassRegistry.h"
-#include "engine/world/GameMode.h"
-#include "engine/LocalDataManager.h"
-#include "engine/MainThreadCaller.h"
-#include "util/TimerManager.h"
-#include "net/NetSystem.h"
 
 namespace {
 

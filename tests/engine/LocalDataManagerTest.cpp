@@ -1,6 +1,7 @@
 // The settings store and its file "Setting.ltr", through real files in a temporary folder.
-#include "common/LogCapture.h"
 #include "engine/LocalDataManager.h"
+
+#include "common/LogCapture.h"
 #include "host/Application.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,7 @@ protected:
     }
 
     fs::path FilePath() const { return dir_ / "Setting.ltr"; }
-    void WriteFile(const std::string& bytes) const {
-        std::ofstream(FilePath(), std::ios::binary) << bytes;
-    }
+    void WriteFile(const std::string& bytes) const { std::ofstream(FilePath(), std::ios::binary) << bytes; }
     std::string ReadFile() const {
         std::ifstream in(FilePath(), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -122,9 +121,10 @@ TEST_F(LocalDataManagerTest, LoadingAddsOnlyMissingKeysAndMissingFileDoesNothing
 
 TEST_F(LocalDataManagerTest, SpecialCharactersSwitchToEscapedFileAndComeBackUnchanged) {
     const std::map<std::string, std::string> entries{
-        {"comma,key", "v1"},        {"line\nkey", "multi\nline\nvalue"}, {"cr\rkey", "cr\rvalue"},
-        {"back\\slash", "C:\\a\\n"}, {"plain", "a,b,c"},                  {"", "empty key"},
-        {"trailing\\", "\\"},        {"\\esc", "marker as key"},
+        {"comma,key", "v1"},      {"line\nkey", "multi\nline\nvalue"},
+        {"cr\rkey", "cr\rvalue"}, {"back\\slash", "C:\\a\\n"},
+        {"plain", "a,b,c"},       {"", "empty key"},
+        {"trailing\\", "\\"},     {"\\esc", "marker as key"},
     };
     for (const auto& [key, value] : entries) manager_.AddLocalData(key, value);
     manager_.SaveSetting();

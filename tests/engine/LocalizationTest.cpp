@@ -1,13 +1,13 @@
 #include "engine/Localization.h"
 
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "engine/LocalDataManager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-
-#include "common/EngineFrame.h"
-#include "common/LogCapture.h"
-#include "engine/LocalDataManager.h"
 
 namespace {
 

@@ -67,7 +67,8 @@ TEST(MainThreadCallerConcurrencyTest, PostersOnManyThreadsWhileTheMainThreadTick
     EXPECT_EQ(recorder.offMainThread, 0);
     std::vector<int> expected(kPerPoster);
     for (int s = 0; s < kPerPoster; ++s) expected[static_cast<std::size_t>(s)] = s;
-    for (int p = 0; p < kPosters; ++p) EXPECT_EQ(recorder.seen[static_cast<std::size_t>(p)], expected) << "poster " << p;
+    for (int p = 0; p < kPosters; ++p)
+        EXPECT_EQ(recorder.seen[static_cast<std::size_t>(p)], expected) << "poster " << p;
     EXPECT_EQ(recorder.followUps.size(), static_cast<std::size_t>(kPosters * (kPerPoster / 100)));
 
     // Everything ran; a further Tick finds nothing.

@@ -1,14 +1,14 @@
 #include "engine/MainThreadCaller.h"
 
+#include "common/LogCapture.h"
+#include "util/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "util/Exceptions.h"
 
 using Engine::MainThreadCaller;
 using Host::LogType;
@@ -63,9 +63,10 @@ TEST_F(MainThreadCallerTest, FailingTaskIsLoggedOnceAndTheNextOnesRun) {
     caller.Tick();
 
     EXPECT_EQ(log, (std::vector<std::string>{"a:2", "b:5"}));
-    EXPECT_EQ(capture.Texts(LogType::Error),
-              (std::vector<std::string>{"MainThread Call Exception:failed 1", "MainThread Call Exception:Unknown exception",
-                                        "MainThread Call Exception:Object reference not set to an instance of an object."}));
+    EXPECT_EQ(
+        capture.Texts(LogType::Error),
+        (std::vector<std::string>{"MainThread Call Exception:failed 1", "MainThread Call Exception:Unknown exception",
+                                  "MainThread Call Exception:Object reference not set to an instance of an object."}));
     EXPECT_EQ(capture.Lines().size(), 3u);
 }
 

@@ -1,11 +1,11 @@
 // The battle random generator through the real libHalvex.so, and through a fake table.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "common/LogCapture.h"
 #include "engine/NativeLibrary.h"
 #include "engine/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 using Engine::Utils;
 

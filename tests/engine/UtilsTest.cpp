@@ -1,6 +1,13 @@
 // Text-to-number parsing, resource names, angles, splitting and time stamps of the engine toolbox.
 #include "engine/Utils.h"
 
+#include "common/LogCapture.h"
+#include "engine/ShaderMgr.h"
+#include "host/FrameLoop.h"
+#include "host/GameObject.h"
+#include "host/ShaderLibrary.h"
+#include "host/Transform.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,13 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "engine/ShaderMgr.h"
-#include "host/FrameLoop.h"
-#include "host/GameObject.h"
-#include "host/ShaderLibrary.h"
-#include "host/Transform.h"
 
 using Engine::DateTime;
 using Engine::Utils;
@@ -76,10 +76,10 @@ TEST(UtilsTest, FloatsParseInvariantTextsOrGiveZero) {
         float value;
     };
     const Case cases[] = {
-        {"1.5", 1.5f},    {" -2.25 ", -2.25f}, {".5", 0.5f},       {"5.", 5.0f},       {"1e3", 1000.0f},
-        {"2.5E-1", 0.25f}, {"+3", 3.0f},       {"1,000.5", 1000.5f}, {"0.1", 0.1f},     {"1,5", 15.0f},
-        {"abc", 0.0f},    {"", 0.0f},          {".", 0.0f},        {"1e", 0.0f},       {"1.5f", 0.0f},
-        {",5", 0.0f},     {"1e39", 0.0f},      {"0x1p3", 0.0f},    {"1.2.3", 0.0f},
+        {"1.5", 1.5f},     {" -2.25 ", -2.25f}, {".5", 0.5f},         {"5.", 5.0f},    {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f}, {"+3", 3.0f},        {"1,000.5", 1000.5f}, {"0.1", 0.1f},   {"1,5", 15.0f},
+        {"abc", 0.0f},     {"", 0.0f},          {".", 0.0f},          {"1e", 0.0f},    {"1.5f", 0.0f},
+        {",5", 0.0f},      {"1e39", 0.0f},      {"0x1p3", 0.0f},      {"1.2.3", 0.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(Utils::GetFloat(c.text), c.value) << c.text;
     EXPECT_EQ(Utils::GetFloat("-Infinity"), -std::numeric_limits<float>::infinity());
@@ -152,12 +152,8 @@ TEST(UtilsTest, GetSplitStringByLastKeepsOutputsForEmptySides) {
         const char* value;
     };
     const Case cases[] = {
-        {"zh-Hant", true, "zh", "Hant"},
-        {"-x", true, "K", "x"},
-        {"x-", true, "x", "V"},
-        {"a-b-c", true, "a-b", "c"},
-        {"-", true, "K", "V"},
-        {"plain", false, "K", "V"},
+        {"zh-Hant", true, "zh", "Hant"}, {"-x", true, "K", "x"}, {"x-", true, "x", "V"},
+        {"a-b-c", true, "a-b", "c"},     {"-", true, "K", "V"},  {"plain", false, "K", "V"},
         {"", false, "K", "V"},
     };
     for (const Case& c : cases) {
@@ -187,8 +183,10 @@ protected:
         if (const char* tz = std::getenv("TZ")) previous_ = tz;
     }
     void TearDown() override {
-        if (previous_) ::setenv("TZ", previous_->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -212,11 +210,11 @@ TEST_F(UtilsTimeTest, TimeStampsAreUnixTimeOfLocalDatesAcrossDaylightSaving) {
     };
     const Case cases[] = {
         {0, Local(1970, 1, 1, 1, 0, 0)},
-        {1700000000, Local(2023, 11, 14, 23, 13, 20)},   // winter: UTC+1
-        {1688169600, Local(2023, 7, 1, 2, 0, 0)},        // summer: UTC+2
-        {1679792399, Local(2023, 3, 26, 1, 59, 59)},     // the second before clocks go forward
-        {1679792400, Local(2023, 3, 26, 3, 0, 0)},       // and the one after
-        {1698544800, Local(2023, 10, 29, 3, 0, 0)},      // an hour after clocks go back (winter time)
+        {1700000000, Local(2023, 11, 14, 23, 13, 20)},  // winter: UTC+1
+        {1688169600, Local(2023, 7, 1, 2, 0, 0)},       // summer: UTC+2
+        {1679792399, Local(2023, 3, 26, 1, 59, 59)},    // the second before clocks go forward
+        {1679792400, Local(2023, 3, 26, 3, 0, 0)},      // and the one after
+        {1698544800, Local(2023, 10, 29, 3, 0, 0)},     // an hour after clocks go back (winter time)
         {1698541199 - 3600, Local(2023, 10, 29, 1, 59, 59)},
         {-86400, Local(1969, 12, 31, 1, 0, 0)},
     };
@@ -286,15 +284,15 @@ TEST_F(UtilsSceneTest, FindTransformTriesThePathThenEachChildDepthFirst) {
         Host::Transform* expected;
     };
     const Case cases[] = {
-        {"a", a},                 // a direct child
-        {"a/b", ab},              // a child path
-        {"b", b},                 // the direct child wins over a deeper one met earlier
-        {"b/y", by},              // the path from the root
-        {"target", abTarget},     // the first hit in child order, depth first
-        {"b/target", abTarget},   // a path found below a child
+        {"a", a},                // a direct child
+        {"a/b", ab},             // a child path
+        {"b", b},                // the direct child wins over a deeper one met earlier
+        {"b/y", by},             // the path from the root
+        {"target", abTarget},    // the first hit in child order, depth first
+        {"b/target", abTarget},  // a path found below a child
         {"x", cx},
         {"a/b/target", abTarget},
-        {"root", nullptr},        // the transform's own name is not searched
+        {"root", nullptr},  // the transform's own name is not searched
         {"missing", nullptr},
         {"a/missing", nullptr},
         {"a/", nullptr},

@@ -18,9 +18,9 @@ TEST(DecoderTest, ShorthandsReadTheVarintAtTheStart) {
         {{0x02}, 2, 1},
         {{0xAC, 0x02}, 300, 150},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 0xFFFFFFFFu, INT32_MIN},
-        {{0x96, 0x01, 0x7F}, 150, 75},  // bytes after the varint are not read
-        {{}, 0, 0},                      // empty
-        {{0x80}, 0, 0},                  // truncated
+        {{0x96, 0x01, 0x7F}, 150, 75},                 // bytes after the varint are not read
+        {{}, 0, 0},                                    // empty
+        {{0x80}, 0, 0},                                // truncated
         {{0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 0, 0},  // longer than 32 bits
     };
     for (const auto& c : cases) {

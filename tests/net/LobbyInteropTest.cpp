@@ -84,7 +84,8 @@ struct Response {
     int route;
     const char* msg;
 };
-const Response kResponses[] = {  // answers to the requests above, in order (ids 1 to 4)
+const Response kResponses[] = {
+    // answers to the requests above, in order (ids 1 to 4)
     {2001, R"({"code": 200, "users": [{"uid": 7, "nick": "n\u00f6", "pos": [0.5, -8]}, {"uid": 4294967295}]})"},
     {2001, R"({"code": 0})"},
     {2002, R"({"ok": -2147483648})"},
@@ -111,7 +112,8 @@ std::string Hex(const Bytes& b) {
 
 Bytes FromHex(const std::string& s) {
     Bytes b;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2) b.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+        b.push_back(static_cast<std::uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -155,10 +157,14 @@ TEST_F(LobbyInteropTest, RequestsResponsesAndPushesAgree) {
         cases.push_back({{"op", "decodePackage"}, {"package", Hex(ours.back())}});
     }
     for (std::size_t i = 0; i < std::size(kRequests); ++i)
-        cases.push_back({{"op", "encodeRequest"}, {"id", i + 1}, {"route", kRequests[i].route},
+        cases.push_back({{"op", "encodeRequest"},
+                         {"id", i + 1},
+                         {"route", kRequests[i].route},
                          {"msg", JsonObject::parse(kRequests[i].msg)}});
     for (std::size_t i = 0; i < std::size(kResponses); ++i)
-        cases.push_back({{"op", "encodeResponse"}, {"id", i + 1}, {"route", kResponses[i].route},
+        cases.push_back({{"op", "encodeResponse"},
+                         {"id", i + 1},
+                         {"route", kResponses[i].route},
                          {"msg", JsonObject::parse(kResponses[i].msg)}});
     for (const auto& p : kPushes)
         cases.push_back({{"op", "encodePush"}, {"route", p.route}, {"msg", JsonObject::parse(p.msg)}});
@@ -259,7 +265,8 @@ TEST_F(LobbyInteropTest, KnownDisagreements) {
     const auto ours64 = protocol.Encode(2101, JsonObject{{"big", 300}, {"n", 5}}, std::nullopt);
     ASSERT_TRUE(ours64.has_value());
     EXPECT_EQ(Bytes(ours64->begin() + 4, ours64->end()), (Bytes{0x08, 0xAC, 0x02, 0x10, 0x05}));
-    cases.push_back({{"op", "decodePackage"}, {"package", Hex(PackageProtocol::encode(PackageType::PKG_DATA, *ours64))}});
+    cases.push_back(
+        {{"op", "decodePackage"}, {"package", Hex(PackageProtocol::encode(PackageType::PKG_DATA, *ours64))}});
     cases.push_back({{"op", "encodePush"}, {"route", 2101}, {"msg", {{"big", 300}, {"n", 5}}}});
     // 2. A nested type found nowhere: both write the tag alone; we read it back as an empty object,
     //    the peer leaves the key out.
@@ -278,7 +285,8 @@ TEST_F(LobbyInteropTest, KnownDisagreements) {
     protocol.InitProtocol(ourTable, ourTable);
     const auto oursX = protocol.Encode(2104, JsonObject{{"x", 1}, {"n", 5}}, std::nullopt);
     ASSERT_TRUE(oursX.has_value());
-    cases.push_back({{"op", "decodePackage"}, {"package", Hex(PackageProtocol::encode(PackageType::PKG_DATA, *oursX))}});
+    cases.push_back(
+        {{"op", "decodePackage"}, {"package", Hex(PackageProtocol::encode(PackageType::PKG_DATA, *oursX))}});
     cases.push_back({{"op", "encodePush"}, {"route", 2103}, {"msg", {{"x", 1}, {"n", 5}}}});
 
     std::string error;

@@ -33,7 +33,8 @@ TEST(LobbyMessageProtocolTest, FirstRequestAndItsPackage) {
     frame.Reset(1001);
     frame.mObj = JsonObject{{"a", 1}};
     ASSERT_TRUE(frame.lobbyPackage(protocol, std::nullopt));
-    EXPECT_EQ(frame.buffer, (Bytes{0x04, 0x00, 0x00, 0x0B, 0x01, 0x01, 0x03, 0xE9, 0x7B, 0x22, 0x61, 0x22, 0x3A, 0x31, 0x7D}));
+    EXPECT_EQ(frame.buffer,
+              (Bytes{0x04, 0x00, 0x00, 0x0B, 0x01, 0x01, 0x03, 0xE9, 0x7B, 0x22, 0x61, 0x22, 0x3A, 0x31, 0x7D}));
     EXPECT_EQ(protocol.reqID(), 1u);
     EXPECT_EQ(protocol.PendingCount(), 1u);
 
@@ -72,8 +73,8 @@ TEST(LobbyMessageProtocolTest, ResponsesAnswerPendingRequestsOnce) {
     Testing::LogCapture log;
     LobbyMessageProtocol protocol;
     protocol.InitProtocol(kServer, kClient);
-    ASSERT_TRUE(protocol.Encode(1001, JsonObject{{"code", 5}}, std::nullopt));                    // id 1, schema
-    ASSERT_TRUE(protocol.Encode(2001, JsonObject{{"q", 1}}, JsonObject{{"who", "lua"}}));          // id 2, context
+    ASSERT_TRUE(protocol.Encode(1001, JsonObject{{"code", 5}}, std::nullopt));             // id 1, schema
+    ASSERT_TRUE(protocol.Encode(2001, JsonObject{{"q", 1}}, JsonObject{{"who", "lua"}}));  // id 2, context
 
     // A response to an id never sent: no message, no log.
     EXPECT_FALSE(protocol.Decode(Bytes{0x04, 0x09, 0x7B, 0x7D}).has_value());

@@ -36,12 +36,12 @@ std::optional<JsonObject> Decode(const Bytes& bytes, std::string* error = nullpt
 }
 
 TEST(MsgDecoderTest, ValuesOfEveryType) {
-    const Bytes bytes = {0x08, 0xC8, 0x01,                          // a 200
-                         0x12, 0x03, 0xE2, 0x82, 0xAC,              // s "€"
-                         0x18, 0x02, 0x02, 0x01,                    // r [1, -1]
-                         0x25, 0x02, 0, 0, 0xC0, 0x3F, 0, 0, 0, 0x40,  // f [1.5, 2]
-                         0x2A, 0x09, 0x09, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F,  // m {x: 0.5}
-                         0x3A, 0x01, 'p', 0x3A, 0x00,               // names ["p", ""]
+    const Bytes bytes = {0x08, 0xC8, 0x01,                                                   // a 200
+                         0x12, 0x03, 0xE2, 0x82, 0xAC,                                       // s "€"
+                         0x18, 0x02, 0x02, 0x01,                                             // r [1, -1]
+                         0x25, 0x02, 0,    0,    0xC0, 0x3F, 0,    0,    0,    0x40,         // f [1.5, 2]
+                         0x2A, 0x09, 0x09, 0,    0,    0,    0,    0,    0,    0xE0, 0x3F,   // m {x: 0.5}
+                         0x3A, 0x01, 'p',  0x3A, 0x00,                                       // names ["p", ""]
                          0x48, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};  // u64 max
     std::string error;
     const auto msg = Decode(bytes, &error);
@@ -58,11 +58,11 @@ TEST(MsgDecoderTest, TagOnlyNestedValueAndUnknownFields) {
     EXPECT_EQ(*msg, JsonObject::parse(R"({"ghost": {}, "a": 5})"));
 
     // Fields the schema does not know (no name, or an entry without option) are skipped by wire type.
-    msg = Decode({0x50, 0x96, 0x01,             // field 10, varint
-                  0x59, 1, 2, 3, 4, 5, 6, 7, 8,  // field 11, 8 bytes
-                  0x62, 0x02, 0xAA, 0xBB,        // field 12, length-delimited
-                  0x6D, 1, 2, 3, 4,              // field 13, 4 bytes
-                  0x40, 0x07,                    // "loose": no option
+    msg = Decode({0x50, 0x96, 0x01,                       // field 10, varint
+                  0x59, 1,    2,    3,    4, 5, 6, 7, 8,  // field 11, 8 bytes
+                  0x62, 0x02, 0xAA, 0xBB,                 // field 12, length-delimited
+                  0x6D, 1,    2,    3,    4,              // field 13, 4 bytes
+                  0x40, 0x07,                             // "loose": no option
                   0x08, 0x01},
                  &error);
     ASSERT_TRUE(msg.has_value()) << error;

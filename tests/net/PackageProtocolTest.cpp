@@ -16,7 +16,8 @@ using NetDriver::PackageType;
 
 TEST(PackageProtocolTest, HeadIsTypeAndBigEndianLength) {
     EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_HEARTBEAT, Bytes{}), (Bytes{0x03, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_DATA, Bytes{0xAA, 0xBB}), (Bytes{0x04, 0x00, 0x00, 0x02, 0xAA, 0xBB}));
+    EXPECT_EQ(PackageProtocol::encode(PackageType::PKG_DATA, Bytes{0xAA, 0xBB}),
+              (Bytes{0x04, 0x00, 0x00, 0x02, 0xAA, 0xBB}));
     const Bytes big(0x012345, 7);
     const Bytes package = PackageProtocol::encode(PackageType::PKG_KICK, big);
     ASSERT_EQ(package.size(), big.size() + 4);
@@ -51,7 +52,7 @@ TEST(PackageProtocolTest, PackageTypeByRoute) {
         int route;
         PackageType type;
     } cases[] = {
-        {10001, PackageType::PKG_HANDSHAKE}, {10002, PackageType::PKG_DATA},  {10003, PackageType::PKG_HANDSHAKE_ACK},
+        {10001, PackageType::PKG_HANDSHAKE}, {10002, PackageType::PKG_DATA}, {10003, PackageType::PKG_HANDSHAKE_ACK},
         {10004, PackageType::PKG_HEARTBEAT}, {20028, PackageType::PKG_KICK}, {1001, PackageType::PKG_DATA},
         {10009, PackageType::PKG_DATA},
     };

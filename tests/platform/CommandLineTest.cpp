@@ -1,11 +1,11 @@
 #include "host/CommandLine.h"
 
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "host/Application.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ TEST(CommandLineTest, Options) {
 
 TEST(CommandLineTest, BadInputIsAnError) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames"}, {"--frames", "0"}, {"--frames", "-1"}, {"--frames", "3x"}, {"--frames", ""},
-        {"--data"},   {"--bogus"},       {"--frames", "99999999999999999999"}, {"--screenshot"},
+        {"--frames"},     {"--frames", "0"}, {"--frames", "-1"}, {"--frames", "3x"},
+        {"--frames", ""}, {"--data"},        {"--bogus"},        {"--frames", "99999999999999999999"},
+        {"--screenshot"},
     };
     for (const auto& args : cases) {
         const auto o = Host::CommandLine::Parse(args);

@@ -48,7 +48,7 @@ inline std::unique_ptr<Host::GlDevice> MakeGl(int width, int height, std::string
 }  // namespace DeviceScenes
 
 // Skips the test, with the reason, only when this machine has no EGL context to give.
-#define REQUIRE_GL(device, width, height)                                  \
-    std::string eglWhy;                                                     \
-    auto device = DeviceScenes::MakeGl(width, height, eglWhy);              \
+#define REQUIRE_GL(device, width, height)                      \
+    std::string eglWhy;                                        \
+    auto device = DeviceScenes::MakeGl(width, height, eglWhy); \
     if (!device) GTEST_SKIP() << "EGL cannot create a GL 3.3 context: " << eglWhy

@@ -1,13 +1,13 @@
 #include "host/Device.h"
 
+#include "host/NullDevice.h"
+#include "host/Shader.h"
+#include "platform/DeviceScenes.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
-
-#include "host/NullDevice.h"
-#include "host/Shader.h"
-#include "platform/DeviceScenes.h"
 
 namespace {
 

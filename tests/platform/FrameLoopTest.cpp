@@ -1,16 +1,16 @@
 #include "host/FrameLoop.h"
 
+#include "common/LogCapture.h"
+#include "host/Application.h"
+#include "host/GameObject.h"
+#include "host/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "host/Application.h"
-#include "host/GameObject.h"
-#include "host/Scene.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST_F(FrameLoopTest, HookOrderWithinFrames) {
     Host::GameObject::Create("a")->AddComponent<Hooks>("a");
     EXPECT_EQ(events, (std::vector<std::string>{"a:Awake@0"}));
     loop->Step(2);
-    EXPECT_EQ(events, (std::vector<std::string>{"a:Awake@0", "a:Start@1", "a:Update@1", "a:LateUpdate@1",
-                                                "a:Update@2", "a:LateUpdate@2"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"a:Awake@0", "a:Start@1", "a:Update@1", "a:LateUpdate@1", "a:Update@2",
+                                                "a:LateUpdate@2"}));
 }
 
 TEST_F(FrameLoopTest, FrameTimeAndRealTime) {
@@ -166,8 +166,8 @@ TEST_F(FrameLoopTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     loop->Step(2);
     EXPECT_EQ(logs.Count(Host::LogType::Error), 2);
     EXPECT_TRUE(logs.Has(Host::LogType::Error, "Update failed: update broke"));
-    EXPECT_EQ(events, (std::vector<std::string>{"a:Start@1", "a:Update@1", "a:LateUpdate@1", "a:Update@2",
-                                                "a:LateUpdate@2"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"a:Start@1", "a:Update@1", "a:LateUpdate@1", "a:Update@2", "a:LateUpdate@2"}));
 }
 
 TEST(RealClockTest, NeverGoesBackwards) {

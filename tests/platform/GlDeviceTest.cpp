@@ -1,15 +1,15 @@
 #include "host/GlDevice.h"
 
+#include "host/NullDevice.h"
+#include "host/ShaderLibrary.h"
+#include "platform/DeviceScenes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "host/NullDevice.h"
-#include "host/ShaderLibrary.h"
-#include "platform/DeviceScenes.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ void main() { fragColor = _Color; }
     data->filterMode = FilterMode::Point;
     std::vector<Vector4> texels(256 * 256);
     auto square = [&texels](int first, float x0, float y0, float x1, float y1) {
-        const Vector4 c[6] = {{x0, y0, 0, 0}, {x0, y1, 0, 0}, {x1, y1, 0, 0}, {x0, y0, 0, 0}, {x1, y1, 0, 0}, {x1, y0, 0, 0}};
+        const Vector4 c[6] = {{x0, y0, 0, 0}, {x0, y1, 0, 0}, {x1, y1, 0, 0},
+                              {x0, y0, 0, 0}, {x1, y1, 0, 0}, {x1, y0, 0, 0}};
         for (int k = 0; k < 6; ++k) texels[static_cast<std::size_t>(first + k)] = c[k];
     };
     square(0, 2, 2, 6, 6);
@@ -232,13 +233,13 @@ TEST(GlDeviceTest, FrameOrderOpaqueCommandBuffersTransparentThenUi) {
     REQUIRE_GL(device, 40, 10);
     FrameScene scene;
     scene.Draw(*device);
-    ExpectPixel(*device, 3, 5, {255, 0, 0, 255}, 0);    // opaque alone
-    ExpectPixel(*device, 10, 5, {0, 255, 0, 255}, 0);   // the command buffer over the opaque red
-    ExpectPixel(*device, 16, 5, {0, 255, 0, 255}, 0);   // the command buffer alone
-    ExpectPixel(*device, 18, 5, {255, 255, 0, 255}, 0); // transparent over the command buffer
-    ExpectPixel(*device, 20, 5, {0, 0, 255, 255}, 0);   // sorting order 2 over order 1
-    ExpectPixel(*device, 28, 5, {0, 0, 0, 255}, 0);     // the layer-5 quad is culled by the world camera
-    ExpectPixel(*device, 35, 5, {255, 0, 255, 255}, 0); // the UI camera, listed first, drew last
+    ExpectPixel(*device, 3, 5, {255, 0, 0, 255}, 0);     // opaque alone
+    ExpectPixel(*device, 10, 5, {0, 255, 0, 255}, 0);    // the command buffer over the opaque red
+    ExpectPixel(*device, 16, 5, {0, 255, 0, 255}, 0);    // the command buffer alone
+    ExpectPixel(*device, 18, 5, {255, 255, 0, 255}, 0);  // transparent over the command buffer
+    ExpectPixel(*device, 20, 5, {0, 0, 255, 255}, 0);    // sorting order 2 over order 1
+    ExpectPixel(*device, 28, 5, {0, 0, 0, 255}, 0);      // the layer-5 quad is culled by the world camera
+    ExpectPixel(*device, 35, 5, {255, 0, 255, 255}, 0);  // the UI camera, listed first, drew last
 }
 
 TEST(GlDeviceTest, NullDeviceRecordsTheSameCallsAsGl) {
@@ -257,8 +258,9 @@ TEST(GlDeviceTest, NullDeviceRecordsTheSameCallsAsGl) {
     // Two cameras: viewport, clear only for the world camera, projection, then the draws.
     std::vector<std::string> kinds;
     for (const DeviceCall& c : null.calls()) kinds.push_back(c.ToString().substr(0, c.ToString().find('(')));
-    const std::vector<std::string> expected{"SetViewport", "Clear", "SetViewProjection", "Draw", "Draw", "Draw", "Draw",
-                                            "Draw", "SetViewport", "SetViewProjection", "Draw", "Present"};
+    const std::vector<std::string> expected{
+        "SetViewport", "Clear",       "SetViewProjection", "Draw", "Draw",   "Draw", "Draw",
+        "Draw",        "SetViewport", "SetViewProjection", "Draw", "Present"};
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(null.calls()[5].count, 2);  // the command buffer's instanced draw
     EXPECT_EQ(null.calls()[5].matrices, scene.bufferMatrices);

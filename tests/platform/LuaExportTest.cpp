@@ -1,5 +1,8 @@
 #include "lua/LuaExport.h"
 
+#include "common/LogCapture.h"
+#include "lua/LuaState.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,9 +10,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "lua/LuaState.h"
 
 namespace {
 
@@ -52,28 +52,35 @@ protected:
             .Function("Half", [](double x) { return x / 2; })
             .Function("Shift", [](std::int64_t x) { return x * 1024; })
             .Function("Not", [](bool b) { return !b; })
-            .Function("Upper", [](const std::string& s) {
-                std::string out = s;
-                for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-                return out;
-            })
-            .Function("OrNil", [](std::optional<std::string> s) -> std::optional<std::string> {
-                if (s && s->empty()) return std::nullopt;
-                return s;
-            })
-            .Function("Join", [](const std::vector<std::string>& parts) {
-                std::string out;
-                for (const auto& p : parts) out += p + ";";
-                return out;
-            })
-            .Function("Split", [](std::string_view s) { return std::make_tuple(std::string(s.substr(0, 1)), static_cast<int>(s.size()), true); })
+            .Function("Upper",
+                      [](const std::string& s) {
+                          std::string out = s;
+                          for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+                          return out;
+                      })
+            .Function("OrNil",
+                      [](std::optional<std::string> s) -> std::optional<std::string> {
+                          if (s && s->empty()) return std::nullopt;
+                          return s;
+                      })
+            .Function("Join",
+                      [](const std::vector<std::string>& parts) {
+                          std::string out;
+                          for (const auto& p : parts) out += p + ";";
+                          return out;
+                      })
+            .Function("Split",
+                      [](std::string_view s) {
+                          return std::make_tuple(std::string(s.substr(0, 1)), static_cast<int>(s.size()), true);
+                      })
             .Function("Pick", [](int) { return std::string("int"); })
             .Function("Pick", [](const std::string&) { return std::string("string"); })
             .Function("Pick", [](const std::string&, int) { return std::string("pair"); })
-            .Function("Throw", [](const std::string& what) -> int {
-                Guard guard;
-                throw std::runtime_error(what);
-            })
+            .Function("Throw",
+                      [](const std::string& what) -> int {
+                          Guard guard;
+                          throw std::runtime_error(what);
+                      })
             .Function("ThrowOther", []() { throw 42; })
             .Property("Answer", []() { return 42; });
 
@@ -121,7 +128,9 @@ TEST_F(LuaExportTest, StaticFunctionsTakeAndGiveTypedValues) {
     EXPECT_EQ(Eval("Test.Calc.Not(false)").AsBoolean(), true);
     EXPECT_EQ(Eval("Test.Calc.Upper('abc\\0d')").AsString(), std::string("ABC\0D", 5));
     EXPECT_EQ(Eval("Test.Calc.OrNil('x')").AsString(), "x");
-    EXPECT_EQ(Eval("Test.Calc.OrNil(nil) == nil and Test.Calc.OrNil() == nil and Test.Calc.OrNil('') == nil").AsBoolean(), true);
+    EXPECT_EQ(
+        Eval("Test.Calc.OrNil(nil) == nil and Test.Calc.OrNil() == nil and Test.Calc.OrNil('') == nil").AsBoolean(),
+        true);
     EXPECT_EQ(Eval("Test.Calc.Join({ 'a', 'b' }) .. Test.Calc.Join({})").AsString(), "a;b;");
     EXPECT_EQ(Eval("Test.Calc.Answer").AsInteger(), 42);
 
@@ -145,7 +154,8 @@ TEST_F(LuaExportTest, WrongArgumentsRaiseClearLuaErrors) {
         {"Test.Calc.Not(0)", "bad argument #1 to 'Test.Calc.Not' (boolean expected, got number)"},
         {"Test.Calc.Upper(nil)", "bad argument #1 to 'Test.Calc.Upper' (string expected, got nil)"},
         {"Test.Calc.Upper(12)", "(string expected, got number)"},
-        {"Test.Calc.Join({ 'a', 2 })", "bad argument #1 to 'Test.Calc.Join' (list of strings expected, element 2 is number)"},
+        {"Test.Calc.Join({ 'a', 2 })",
+         "bad argument #1 to 'Test.Calc.Join' (list of strings expected, element 2 is number)"},
         {"Test.Calc.Join('a')", "(list of strings expected, got string)"},
         {"Test.Calc.Pick(true)", "bad arguments to 'Test.Calc.Pick' (no form takes (boolean))"},
         {"Test.Calc.Pick()", "bad arguments to 'Test.Calc.Pick' (no form takes ())"},
@@ -205,7 +215,8 @@ TEST_F(LuaExportTest, ObjectsTravelAsHandlesWithMethods) {
     EXPECT_TRUE(lua.GetValue("NoneOk").AsBoolean());
 
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"W.GetName()", "bad self to 'Test.Widget:GetName' (Test.Widget expected, got no value; call methods with ':')"},
+        {"W.GetName()",
+         "bad self to 'Test.Widget:GetName' (Test.Widget expected, got no value; call methods with ':')"},
         {"W.GetName({})", "(Test.Widget expected, got table; call methods with ':')"},
         {"W:SetName(3)", "bad argument #1 to 'Test.Widget:SetName' (string expected, got number)"},
         {"Test.Widget.Describe(Test.Single.Instance)", "(Test.Widget expected, got nil)"},
@@ -232,7 +243,8 @@ TEST_F(LuaExportTest, HandleOfADeadObjectFailsCleanly) {
     current->name = "new";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Old:GetName()", "bad self to 'Test.Widget:GetName' (the Test.Widget object was destroyed)"},
-        {"Test.Widget.Describe(Old)", "bad argument #1 to 'Test.Widget.Describe' (the Test.Widget object was destroyed)"},
+        {"Test.Widget.Describe(Old)",
+         "bad argument #1 to 'Test.Widget.Describe' (the Test.Widget object was destroyed)"},
     };
     for (const auto& [call, message] : cases) {
         const std::string error = ErrorOf(call);

@@ -1,8 +1,8 @@
 #include "lua/LuaState.h"
 
-#include <gtest/gtest.h>
-
 #include "common/LogCapture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -100,9 +100,13 @@ TEST(LuaStateTest, ReadsTablesByDottedPathWithoutRunningScript) {
 }
 
 TEST(LuaStateTest, NumbersKeepTheirLuaText) {
-    const std::vector<std::pair<LuaValue, std::string>> cases = {
-        {LuaValue(3), "3"}, {LuaValue(-7), "-7"}, {LuaValue(3.0), "3.0"}, {LuaValue(2.5), "2.5"},
-        {LuaValue(std::string(" 12 ")), " 12 "}, {LuaValue(true), ""}, {LuaValue(), ""}};
+    const std::vector<std::pair<LuaValue, std::string>> cases = {{LuaValue(3), "3"},
+                                                                 {LuaValue(-7), "-7"},
+                                                                 {LuaValue(3.0), "3.0"},
+                                                                 {LuaValue(2.5), "2.5"},
+                                                                 {LuaValue(std::string(" 12 ")), " 12 "},
+                                                                 {LuaValue(true), ""},
+                                                                 {LuaValue(), ""}};
     for (const auto& [value, text] : cases) EXPECT_EQ(value.ToText(), text);
 }
 

@@ -1,13 +1,13 @@
 #include "host/PlayerPrefs.h"
 
+#include "common/LogCapture.h"
+#include "host/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "common/LogCapture.h"
-#include "host/Application.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ class PlayerPrefsTest : public ::testing::Test {
 protected:
     PlayerPrefsTest() {
         previous_ = Host::Application::persistentDataPath();
-        dir_ = std::filesystem::path(previous_) / ("prefs-" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = std::filesystem::path(previous_) /
+               ("prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         Host::Application::SetPersistentDataPath(dir_.string());
     }

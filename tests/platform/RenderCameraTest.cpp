@@ -1,9 +1,9 @@
 #include "host/RenderCamera.h"
 
-#include <gtest/gtest.h>
-
 #include "host/Device.h"
 #include "platform/DeviceScenes.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,10 +18,8 @@ struct CameraCase {
 
 TEST(RenderCameraTest, WorldToScreenAndBackRoundTrips) {
     const CameraCase cases[] = {
-        {{0, 0, -10}, 5, {0, 0, 1, 1}, {0, 0, 0}},
-        {{0, 0, -10}, 5, {0, 0, 1, 1}, {-2.8f, 4.9f, 3}},
-        {{12, -7, -20}, 9.6f, {0, 0, 1, 1}, {15, -1, 5}},
-        {{3, 3, -10}, 2, {0.25f, 0.5f, 0.5f, 0.5f}, {3.5f, 2.1f, 0}},
+        {{0, 0, -10}, 5, {0, 0, 1, 1}, {0, 0, 0}},        {{0, 0, -10}, 5, {0, 0, 1, 1}, {-2.8f, 4.9f, 3}},
+        {{12, -7, -20}, 9.6f, {0, 0, 1, 1}, {15, -1, 5}}, {{3, 3, -10}, 2, {0.25f, 0.5f, 0.5f, 0.5f}, {3.5f, 2.1f, 0}},
         {{0, 0, -10}, 5, {0, 0, 1, 1}, {40, -40, 0}},  // outside the view still maps back
     };
     for (const CameraCase& c : cases) {

@@ -1,14 +1,14 @@
 #include "host/Renderer.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/NullDevice.h"
 #include "host/Shader.h"
 #include "platform/DeviceScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -60,7 +60,8 @@ TEST_F(RendererTest, SceneRenderersDrawByQueueThenSortingOrder) {
     std::vector<std::uint64_t> textures;
     for (const DeviceCall& c : draws) {
         if (c.kind != DeviceCall::Kind::Draw || c.renderQueue != RenderQueue::Transparent) continue;
-        const auto& tex = std::get<std::shared_ptr<const Texture2D>>(c.materialProperties.at(Shader::PropertyToID("_MainTex")));
+        const auto& tex =
+            std::get<std::shared_ptr<const Texture2D>>(c.materialProperties.at(Shader::PropertyToID("_MainTex")));
         textures.push_back(tex->resourceId());
     }
     ASSERT_EQ(textures.size(), 2u);

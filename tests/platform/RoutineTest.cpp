@@ -1,15 +1,15 @@
 #include "host/Routine.h"
 
+#include "common/LogCapture.h"
+#include "host/Application.h"
+#include "host/FrameLoop.h"
+#include "host/GameObject.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "host/Application.h"
-#include "host/FrameLoop.h"
-#include "host/GameObject.h"
 
 namespace {
 

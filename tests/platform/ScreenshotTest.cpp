@@ -1,15 +1,14 @@
 #include "host/Screenshot.h"
 
-#include <gtest/gtest.h>
+#include "common/LogCapture.h"
+#include "platform/DeviceScenes.h"
 
+#include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-
-#include "common/LogCapture.h"
-#include "platform/DeviceScenes.h"
 
 namespace {
 
@@ -26,7 +25,8 @@ TEST(ScreenshotTest, PngDecodesToTheDrawnPixels) {
     material.SetColor("_Color", {1, 1, 1, 1});
     MaterialPropertyBlock block;
     block.SetVectorArray("_color", {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 0.5f}});
-    const std::vector<Matrix4x4> matrices{DeviceScenes::At(2, 2, 4), DeviceScenes::At(22, 2, 4), DeviceScenes::At(2, 14, 4)};
+    const std::vector<Matrix4x4> matrices{DeviceScenes::At(2, 2, 4), DeviceScenes::At(22, 2, 4),
+                                          DeviceScenes::At(2, 14, 4)};
     const auto quad = DeviceScenes::UnitQuad();
     device->Clear({0.25f, 0.5f, 0.75f, 1});
     device->SetViewProjection(DeviceScenes::PixelCamera(24, 16).ViewProjection(24, 16));

@@ -1,13 +1,13 @@
 #include "host/SdlWindow.h"
 
+#include "common/LogCapture.h"
+#include "host/GlDevice.h"
+#include "host/Screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
-
-#include "host/GlDevice.h"
-#include "host/Screenshot.h"
-#include "common/LogCapture.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ TEST(SdlWindowTest, WindowDrawsAndReportsItsSize) {
 }
 
 TEST(SdlWindowTest, RunDeviceFallsBackToOffscreenWithoutADisplay) {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display is there: a window would open";
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "a display is there: a window would open";
     const Testing::LogCapture log;
     std::unique_ptr<Device> device;
     try {

@@ -1,11 +1,11 @@
 #include "host/Transform.h"
 
+#include "host/FrameLoop.h"
+#include "host/GameObject.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
-
-#include "host/FrameLoop.h"
-#include "host/GameObject.h"
 
 namespace {
 

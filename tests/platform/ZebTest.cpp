@@ -1,7 +1,8 @@
 // The archive unpacker through the real libzeb.so, on archives written byte by byte here.
+#include "zeb/Zeb.h"
+
 #include "engine/Utils.h"
 #include "host/Application.h"
-#include "zeb/Zeb.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -135,7 +136,10 @@ protected:
     fs::path root_;
 };
 
-const std::string kBinary("\x00\x01\xFF\x7F" "binary\x00tail", 15);
+const std::string kBinary(
+    "\x00\x01\xFF\x7F"
+    "binary\x00tail",
+    15);
 
 std::vector<ZipEntry> GoodEntries() {
     return {
@@ -172,10 +176,17 @@ TEST_F(ZebTest, UnpacksNestedFoldersStoredAndDeflatedEntries) {
 
 TEST_F(ZebTest, RefusesUnsafeEntriesAndWritesNothing) {
     const std::vector<ZipEntry> bad{
-        {"/etc/abs.txt", "x"},          {"\\abs.txt", "x"},       {"C:evil.txt", "x"},
-        {"c:/evil.txt", "x"},           {"../up.txt", "x"},       {"a/../../up.txt", "x"},
-        {"a\\..\\up.txt", "x"},         {"a/..", "x"},            {"..", "x"},
-        {"a/../", ""},                  {std::string("nul\0.txt", 8), "x"},
+        {"/etc/abs.txt", "x"},
+        {"\\abs.txt", "x"},
+        {"C:evil.txt", "x"},
+        {"c:/evil.txt", "x"},
+        {"../up.txt", "x"},
+        {"a/../../up.txt", "x"},
+        {"a\\..\\up.txt", "x"},
+        {"a/..", "x"},
+        {"..", "x"},
+        {"a/../", ""},
+        {std::string("nul\0.txt", 8), "x"},
         {"link", "/etc/passwd", false, UnixMode(S_IFLNK | 0777)},
     };
     for (const ZipEntry& entry : bad) {
@@ -223,8 +234,10 @@ TEST_F(ZebTest, CorruptTruncatedMissingAndBadArgumentsFail) {
     for (const Case& c : cases) {
         const std::string zip = WriteArchive(c.bytes);
         const int result = Engine::Utils::TOOLUnCompress(zip, OutDir());
-        if (c.result == kAnyFailure) EXPECT_LT(result, 0) << c.what;
-        else EXPECT_EQ(result, c.result) << c.what;
+        if (c.result == kAnyFailure)
+            EXPECT_LT(result, 0) << c.what;
+        else
+            EXPECT_EQ(result, c.result) << c.what;
         EXPECT_FALSE(fs::exists(OutDir())) << c.what;
     }
     EXPECT_EQ(Engine::Utils::TOOLUnCompress((root_ / "missing.zip").string(), OutDir()), ZEB_ERR_OPEN);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,11 +34,15 @@ TEST_F(FNameTest, HashOfTextAsUtf16Units) {
         {"\xF0\x9F\x98\x80x", 1131360249, "the pair takes two positions"},
         {"\xF4\x8F\xBF\xBF", -1851440676, "U+10FFFF"},
         {std::string("a\0b", 3), 372029373, "stops at a zero unit"},
-        {"a\xFF" "b", -975271202, "invalid byte as U+FFFD"},
+        {"a\xFF"
+         "b",
+         -975271202, "invalid byte as U+FFFD"},
         {"\x80", 372001873, "stray continuation byte"},
         {"\xE4\xB8", 372001873, "truncated sequence: one U+FFFD"},
         {"\xF0\x9F\x98", 372001873, "truncated four-byte sequence: one U+FFFD"},
-        {"\xE4\xB8" "a", 690318508, "truncated sequence then ascii"},
+        {"\xE4\xB8"
+         "a",
+         690318508, "truncated sequence then ascii"},
         {"\xF0\x9F\x98\x80\x80", 1131409022, "pair then stray continuation"},
         {"\xC0\x80", -980982000, "overlong zero: two U+FFFD, not a zero unit"},
         {"\xED\xA0\x80", -976189603, "encoded surrogate: three U+FFFD"},
@@ -52,8 +56,7 @@ TEST_F(FNameTest, HashOfTextAsUtf16Units) {
 
 TEST_F(FNameTest, EmptyAndNullTextsAreTheEmptyName) {
     const char* null = nullptr;
-    for (const Util::FName& name : {Util::FName(""), Util::FName(null), Util::FName(std::string()),
-                                    Util::FName()}) {
+    for (const Util::FName& name : {Util::FName(""), Util::FName(null), Util::FName(std::string()), Util::FName()}) {
         EXPECT_TRUE(name.IsEmpty());
         EXPECT_EQ(name.GetHashCode(), 0);
         EXPECT_EQ(name, Util::FName::Empty);
@@ -104,8 +107,7 @@ TEST(FNameInitTest, InitReplacesATextEnteredUnderZeroBeforeIt) {
     EXPECT_EXIT(
         {
             const Util::FName early("\xE3\x80\x80\xE2\x81\xA4\xE2\x96\x9E");  // hashes to 0
-            const bool enteredFirst = Util::FName::GetName(0) == early.ToString() &&
-                                      !early.ToString().empty();
+            const bool enteredFirst = Util::FName::GetName(0) == early.ToString() && !early.ToString().empty();
             Util::FName::Init();
             const bool replaced = Util::FName::GetName(0).empty() && early.ToString().empty();
             std::exit(enteredFirst && replaced ? 0 : 1);
@@ -117,7 +119,7 @@ TEST_F(FNameTest, EqualsObjectIsFalseForOtherTypes) {
     const Util::FName name("abc");
     EXPECT_TRUE(name.Equals(std::any(Util::FName("abc"))));
     EXPECT_FALSE(name.Equals(std::any(Util::FName("abd"))));
-    EXPECT_FALSE(name.Equals(std::any()));                       // null
+    EXPECT_FALSE(name.Equals(std::any()));                          // null
     EXPECT_FALSE(name.Equals(std::any(std::int32_t{1099313834})));  // same hash, other type
     EXPECT_FALSE(name.Equals(std::any(std::string("abc"))));
 }

@@ -1,6 +1,5 @@
-#include "util/TPooledList.h"
-
 #include "util/Exceptions.h"
+#include "util/TPooledList.h"
 
 #include <gtest/gtest.h>
 

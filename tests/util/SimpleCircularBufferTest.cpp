@@ -98,12 +98,9 @@ TEST(SimpleCircularBufferTest, RemoveAtKeepsTheOrderOfTheRest) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {{"P", "Q", "R"}, 1, {"P", "R"}},
-        {{"P", "Q", "R"}, 0, {"Q", "R"}},
-        {{"P", "Q", "R"}, 2, {"P", "Q"}},
-        {{"P", "Q", "R"}, 3, {"P", "Q", "R"}},
-        {{"P", "Q", "R"}, -1, {"P", "Q", "R"}},
-        {{"P", "Q", "R", "S"}, 2, {"P", "Q", "S"}},
+        {{"P", "Q", "R"}, 1, {"P", "R"}},       {{"P", "Q", "R"}, 0, {"Q", "R"}},
+        {{"P", "Q", "R"}, 2, {"P", "Q"}},       {{"P", "Q", "R"}, 3, {"P", "Q", "R"}},
+        {{"P", "Q", "R"}, -1, {"P", "Q", "R"}}, {{"P", "Q", "R", "S"}, 2, {"P", "Q", "S"}},
     };
     for (const Case& c : cases) {
         for (bool wrapped : {false, true}) {

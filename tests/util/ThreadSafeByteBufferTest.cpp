@@ -1,7 +1,6 @@
-#include "util/ThreadSafeByteBuffer_SPSC.h"
-
 #include "common/LogCapture.h"
 #include "util/Exceptions.h"
+#include "util/ThreadSafeByteBuffer_SPSC.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +109,7 @@ TEST(ThreadSafeByteBufferTest, RecordsThatCanNeverFitAreToldApartFromFull) {
 
 TEST(ThreadSafeByteBufferTest, LengthsAboveInt16RoundTrip) {
     ThreadSafeByteBuffer_SPSC ring(70000);
-    const auto a = Pattern(40000, 1);                                        // above 32767
+    const auto a = Pattern(40000, 1);                                       // above 32767
     const auto b = Pattern(ThreadSafeByteBuffer_SPSC::MaxRecordLength, 2);  // the largest there is
     ASSERT_EQ(Enqueue(ring, a), Result::Accepted);
     bool got = false;

@@ -71,8 +71,7 @@ TEST_F(TimerManagerTest, FiresOnlyOnceTheClockIsStrictlyPastTheExpiry) {
         for (std::size_t i = 0; i < c.deltas.size(); ++i) {
             fired.clear();
             manager.Tick(c.deltas[i]);
-            EXPECT_EQ(fired, static_cast<int>(i) == c.firingTick ? Names{"f"} : Names{})
-                << c.what << ", tick " << i;
+            EXPECT_EQ(fired, static_cast<int>(i) == c.firingTick ? Names{"f"} : Names{}) << c.what << ", tick " << i;
         }
         EXPECT_EQ(manager.Timers().size(), 0) << c.what;
     }
@@ -93,19 +92,25 @@ TEST_F(TimerManagerTest, WalkFollowsListOrderThroughRemovalsByCallbacks) {
     const std::vector<Case> cases = {
         // Each fired timer is replaced by the last one, which is examined next: P, R, Q.
         {"all expired: list order as removals change it, not expiry order",
-         {{"P", 3, ""}, {"Q", 1, ""}, {"R", 2, ""}}, {5, 5}, {{"P", "R", "Q"}, {}}},
+         {{"P", 3, ""}, {"Q", 1, ""}, {"R", 2, ""}},
+         {5, 5},
+         {{"P", "R", "Q"}, {}}},
         {"clears itself: removed once, the last timer still examined",
-         {{"A", 0, "A"}, {"B", 10, ""}, {"C", 0, ""}}, {1, 1, 20}, {{"A", "C"}, {}, {"B"}}},
-        {"clears a later timer",
-         {{"R", 0, "T2"}, {"T1", 0, ""}, {"T2", 0, ""}}, {1, 20}, {{"R", "T1"}, {}}},
-        {"clears an earlier timer",
-         {{"T0", 10, ""}, {"R", 0, "T0"}, {"T2", 10, ""}}, {1, 20}, {{"R"}, {"T2"}}},
+         {{"A", 0, "A"}, {"B", 10, ""}, {"C", 0, ""}},
+         {1, 1, 20},
+         {{"A", "C"}, {}, {"B"}}},
+        {"clears a later timer", {{"R", 0, "T2"}, {"T1", 0, ""}, {"T2", 0, ""}}, {1, 20}, {{"R", "T1"}, {}}},
+        {"clears an earlier timer", {{"T0", 10, ""}, {"R", 0, "T0"}, {"T2", 10, ""}}, {1, 20}, {{"R"}, {"T2"}}},
         // The last timer moves into position 0, behind the walk, and waits for the next tick.
         {"clears an earlier timer, the moved one is behind the walk",
-         {{"T0", 10, ""}, {"R", 0, "T0"}, {"L", 0, ""}}, {1, 1}, {{"R"}, {"L"}}},
+         {{"T0", 10, ""}, {"R", 0, "T0"}, {"L", 0, ""}},
+         {1, 1},
+         {{"R"}, {"L"}}},
         {"same callback twice fires twice", {{"P", 1, ""}, {"P", 1, ""}}, {2, 2}, {{"P", "P"}, {}}},
         {"clearing a callback pending twice removes only the first",
-         {{"S", 0, "P"}, {"P", 10, ""}, {"P", 10, ""}}, {1, 20, 20}, {{"S"}, {"P"}, {}}},
+         {{"S", 0, "P"}, {"P", 10, ""}, {"P", 10, ""}},
+         {1, 20, 20},
+         {{"S"}, {"P"}, {}}},
         {"clears a timer that is not pending", {{"A", 0, "Z"}, {"B", 0, ""}}, {1}, {{"A", "B"}}},
     };
     for (const Case& c : cases) {
@@ -130,8 +135,8 @@ TEST_F(TimerManagerTest, WalkFollowsListOrderThroughRemovalsByCallbacks) {
 
 TEST_F(TimerManagerTest, TimersSetByACallbackJoinTheRunningWalkOnlyOnceExpired) {
     P("outer").action = [this] {
-        timers.SetTimer(0, P("zero").Callback());      // expires at the current clock: not yet
-        timers.SetTimer(-1, P("past").Callback());     // already past: fires in this walk
+        timers.SetTimer(0, P("zero").Callback());   // expires at the current clock: not yet
+        timers.SetTimer(-1, P("past").Callback());  // already past: fires in this walk
     };
     timers.SetTimer(0, P("outer").Callback());
     EXPECT_EQ(TickAndTake(1), (Names{"outer", "past"}));
@@ -197,10 +202,10 @@ TEST_F(TimerManagerTest, FailingCallbacksAreLoggedAndTheWalkGoesOn) {
 
     // Each removal moves the last timer into the freed position, which is examined next.
     EXPECT_EQ(TickAndTake(1), (Names{"std", "ok2", "other", "ours", "ok1"}));
-    EXPECT_EQ(log.Texts(Host::LogType::Error),
-              (Names{"TimerManager:Tick boom",
-                     "TimerManager:Tick Object reference not set to an instance of an object.",
-                     "TimerManager:Tick unknown exception", "TimerManager:Tick bad state"}));
+    EXPECT_EQ(
+        log.Texts(Host::LogType::Error),
+        (Names{"TimerManager:Tick boom", "TimerManager:Tick Object reference not set to an instance of an object.",
+               "TimerManager:Tick unknown exception", "TimerManager:Tick bad state"}));
     EXPECT_EQ(timers.Timers().size(), 0);
     EXPECT_EQ(TickAndTake(1), Names{});  // failed timers do not fire again
 }

@@ -1,11 +1,12 @@
 // Battle entities: start and end frames, elapsed frames, configuration loading, owned histories.
+#include "engine/battleworld/BaseEntity.h"
+
+#include "battle/BattleDataMgr.h"
+#include "engine/battleworld/BattleEntity.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "battle/BattleDataMgr.h"
-#include "engine/battleworld/BaseEntity.h"
-#include "engine/battleworld/BattleEntity.h"
 
 namespace {
 

@@ -1,16 +1,6 @@
 // The battle world's clock and frame loop: running, catching up, rolling back, the fixed tick
 // order, and end to end over real collections, histories and the native random generator.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <climits>
-#include <iterator>
-#include <memory>
-#include <cstdint>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
+#include "engine/battleworld/BattleEntity.h"
 
 #include "battle/BattleDataMgr.h"
 #include "battle/GameMap.h"
@@ -24,11 +14,22 @@
 #include "common/BattleWorldBuilder.h"
 #include "common/LogCapture.h"
 #include "engine/battleworld/BaseCommand.h"
-#include "engine/battleworld/BattleEntity.h"
 #include "engine/battleworld/EntityCollection.h"
 #include "engine/battleworld/EntityComponent.h"
 #include "engine/battleworld/IUpdateRender.h"
 #include "presentation/MapCameraScaler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using Engine::BattleEntity;
 
@@ -241,8 +242,8 @@ TEST(BattleEntityTest, EveryFrameTicksInTheFixedOrderAndReRunsReplayCommands) {
     // Summoners and puppets have no render update.
     g_order.clear();
     world.UpdateRender(0.016f);
-    EXPECT_EQ(g_order, (std::vector<std::string>{"render monster", "render hero", "render pitfall",
-                                                 "render trajectory"}));
+    EXPECT_EQ(g_order,
+              (std::vector<std::string>{"render monster", "render hero", "render pitfall", "render trajectory"}));
 }
 
 TEST(BattleEntityTest, CampMapsFollowTheOwnCampAndTheMeleeBoard) {

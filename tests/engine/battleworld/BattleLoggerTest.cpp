@@ -1,17 +1,17 @@
 #include "engine/battleworld/BattleLogger.h"
 
+#include "battle/BattleDataMgr.h"
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "engine/battleworld/CmdLogger.h"
+#include "engine/battleworld/RecvMsgLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "battle/BattleDataMgr.h"
-#include "common/EngineFrame.h"
-#include "common/LogCapture.h"
-#include "engine/battleworld/CmdLogger.h"
-#include "engine/battleworld/RecvMsgLogger.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Recorded commands: applied in their frame, in posting order, and again when the frame is re-run.
+#include "engine/battleworld/CommandCollection.h"
+
+#include "engine/battleworld/BaseCommand.h"
+#include "engine/battleworld/BattleEntity.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/battleworld/BaseCommand.h"
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/battleworld/CommandCollection.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // Entity collections: deferred creation, deletion and recycling, pooling, the deletion history,
 // rollback over creations and deletions, and the guarded misuse cases.
+#include "engine/battleworld/EntityCollection.h"
+
+#include "common/LogCapture.h"
+#include "engine/battleworld/BattleEntity.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <utility>
 #include <vector>
-
-#include "common/LogCapture.h"
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/battleworld/EntityCollection.h"
 
 using Engine::BaseEntity;
 using Engine::BattleEntity;

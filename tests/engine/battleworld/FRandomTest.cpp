@@ -1,13 +1,14 @@
 // The battle random source: per-frame draw counts, per-mille chances, and rewinding the native
 // generator on rollback so the draws after it repeat the first run's.
+#include "engine/battleworld/FRandom.h"
+
+#include "engine/NativeLibrary.h"
+#include "engine/battleworld/BattleEntity.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/battleworld/BattleEntity.h"
-#include "engine/battleworld/FRandom.h"
-#include "engine/NativeLibrary.h"
 
 using Engine::BattleEntity;
 using Engine::FRandom;

@@ -1,7 +1,7 @@
 // Logic positions in thousandths and their conversions to and from world positions.
-#include <gtest/gtest.h>
-
 #include "engine/battleworld/FVector2.h"
+
+#include <gtest/gtest.h>
 
 using Engine::FVector2;
 

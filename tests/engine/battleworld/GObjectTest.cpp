@@ -1,15 +1,16 @@
 // Objects and their components: exact-type lookup, enable hooks in order, disposal.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "engine/battleworld/GObject.h"
 
 #include "engine/battleworld/BaseComponent.h"
 #include "engine/battleworld/BaseEntity.h"
 #include "engine/battleworld/EntityComponent.h"
-#include "engine/battleworld/GObject.h"
 #include "engine/battleworld/IClear.h"
 #include "engine/battleworld/IUpdateRender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,8 +140,8 @@ TEST_F(GObjectTest, DisposeRunsOnceAndDisabledObjectsSkipTheirOwnHook) {
     thing.AddComponent<DerivedProbe>();
     g_log.clear();
     thing.Dispose();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Thing.OnDisable", "A.OnDisable", "A.Dispose", "B.OnDisable",
-                                               "B.Dispose"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Thing.OnDisable", "A.OnDisable", "A.Dispose", "B.OnDisable", "B.Dispose"}));
     EXPECT_TRUE(thing.IsDispose());
     g_log.clear();
     thing.Dispose();

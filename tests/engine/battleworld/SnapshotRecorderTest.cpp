@@ -1,12 +1,13 @@
 // Value histories: reading back at any frame, rolling back to a frame, and the two entry modes.
+#include "engine/battleworld/SnapshotRecorder.h"
+
+#include "util/Exceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/battleworld/SnapshotRecorder.h"
-#include "util/Exceptions.h"
 
 using Engine::SnapshotItem;
 using Engine::SnapshotRecorder;
@@ -99,8 +100,8 @@ TEST(SnapshotRecorderTest, ClearPredictedDirtyDropsTheFrameAndEverythingAfter) {
         bool removed;
         Calls left;
     };
-    for (const Case& c : {Case{5, true, {{3, 30}}}, Case{7, true, {{3, 30}}}, Case{8, false, {{3, 30}, {7, 70}}},
-                          Case{3, true, {}}}) {
+    for (const Case& c :
+         {Case{5, true, {{3, 30}}}, Case{7, true, {{3, 30}}}, Case{8, false, {{3, 30}, {7, 70}}}, Case{3, true, {}}}) {
         auto r = Single({{3, 30}, {7, 70}});
         EXPECT_EQ(r.ClearPredictedDirty(c.frame), c.removed) << "frame " << c.frame;
         EXPECT_EQ(Entries(r), c.left) << "frame " << c.frame;
@@ -147,9 +148,10 @@ TEST(SnapshotRecorderTest, RollbackValuesLeavesRemovedEntriesRemovedWhenTheCallb
     r.Take(1, 1);
     r.Take(2, 2);
     r.Take(3, 3);
-    EXPECT_THROW(r.RollbackValues(2, [](int f, int) {
-        if (f == 2) throw Util::InvalidOperationException("boom");
-    }),
+    EXPECT_THROW(r.RollbackValues(2,
+                                  [](int f, int) {
+                                      if (f == 2) throw Util::InvalidOperationException("boom");
+                                  }),
                  Util::InvalidOperationException);
     EXPECT_EQ(Entries(r), (Calls{{1, 1}, {3, 3}}));
     // The scratch queue is free again.
@@ -163,8 +165,8 @@ TEST(SnapshotRecorderTest, ClearBeforeDirtyDropsLeadingEarlierEntries) {
         bool removed;
         Calls left;
     };
-    for (const Case& c : {Case{5, true, {{5, 50}, {5, 51}, {7, 70}}}, Case{3, false, {{3, 30}, {5, 50}, {5, 51}, {7, 70}}},
-                          Case{8, true, {}}}) {
+    for (const Case& c : {Case{5, true, {{5, 50}, {5, 51}, {7, 70}}},
+                          Case{3, false, {{3, 30}, {5, 50}, {5, 51}, {7, 70}}}, Case{8, true, {}}}) {
         SnapshotRecorder<int> r(true);
         for (auto [f, v] : Calls{{3, 30}, {5, 50}, {5, 51}, {7, 70}}) r.Take(f, v);
         Calls called;

@@ -1,11 +1,5 @@
 #include "engine/world/Actor.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/world/Component.h"
 #include "engine/world/Controller.h"
 #include "engine/world/GameActor.h"
@@ -16,6 +10,12 @@
 #include "host/GameObject.h"
 #include "presentation/AnimatorComponent.h"
 #include "presentation/PawnRenderComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,9 +91,7 @@ TEST_F(ActorTest, ComponentsAreUpdatedEnabledAndDisposedInOrder) {
 
 TEST_F(ActorTest, AComponentFreedBeforeItsOwnerLeavesTheLists) {
     Engine::Actor a;
-    {
-        Probe p(&a, "gone");
-    }
+    { Probe p(&a, "gone"); }
     a.Tick(0.1f);  // would reach a freed component otherwise
     EXPECT_TRUE(a.components->empty());
     EXPECT_TRUE(g_calls.empty());
@@ -194,10 +192,10 @@ struct TurnCase {
 
 TEST_F(ActorTest, PawnTurnsTheShortWayAtItsSpeed) {
     // rotSpeed 10 degrees per second, 1 s ticks: at most 10 degrees per tick.
-    for (const TurnCase& c : {TurnCase{0, 1, 1},       // exactly 1 degree snaps to the target
-                              TurnCase{0, 181, 350},   // 181 degrees: the short way, decreasing
-                              TurnCase{0, 90, 10}, TurnCase{90, 0, 80}, TurnCase{350, 10, 0},
-                              TurnCase{10, 350, 0}, TurnCase{0, 5, 5}}) {
+    for (const TurnCase& c :
+         {TurnCase{0, 1, 1},      // exactly 1 degree snaps to the target
+          TurnCase{0, 181, 350},  // 181 degrees: the short way, decreasing
+          TurnCase{0, 90, 10}, TurnCase{90, 0, 80}, TurnCase{350, 10, 0}, TurnCase{10, 350, 0}, TurnCase{0, 5, 5}}) {
         Engine::Pawn pawn;
         pawn.rotation = Host::Transform::Euler(0, c.currentYaw, 0);
         pawn.SetRotationByTick(1.0f, Host::Transform::Euler(0, c.targetYaw, 0));
@@ -268,8 +266,11 @@ TEST_F(ActorTest, InCameraViewIncludesTheEdges) {
     auto* cam = Host::GameObject::Create("Main Camera")->AddComponent<Host::Camera>(true);
     cam->orthographicSize = 1.0f;
     cam->aspect = 1.0f;
-    for (const auto& [pos, inside] : std::vector<std::pair<Host::Vector3, bool>>{
-             {{0, 0, 0}, true}, {{1, 1, 0}, true}, {{-1, -1, 0}, true}, {{1.01f, 0, 0}, false}, {{0, -1.5f, 0}, false}}) {
+    for (const auto& [pos, inside] : std::vector<std::pair<Host::Vector3, bool>>{{{0, 0, 0}, true},
+                                                                                 {{1, 1, 0}, true},
+                                                                                 {{-1, -1, 0}, true},
+                                                                                 {{1.01f, 0, 0}, false},
+                                                                                 {{0, -1.5f, 0}, false}}) {
         actor.position = pos;
         EXPECT_EQ(actor.IsInCameraView(), inside) << pos.x << "," << pos.y;
     }

@@ -1,17 +1,17 @@
 #include "engine/world/World.h"
 
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "engine/GameInstance.h"
+#include "engine/world/ClassRegistry.h"
+#include "engine/world/Controller.h"
+#include "engine/world/GameMode.h"
+#include "net/NetSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "common/EngineFrame.h"
-#include "common/LogCapture.h"
-#include "engine/world/ClassRegistry.h"
-#include "engine/world/Controller.h"
-#include "engine/GameInstance.h"
-#include "engine/world/GameMode.h"
-#include "net/NetSystem.h"
 
 namespace {
 
@@ -48,13 +48,13 @@ public:
     }
 };
 
-const bool kRegistered =
-    Engine::ClassRegistry::Register<LobbyMode>("Test.LobbyMode") &&
-    Engine::ClassRegistry::Register<BattleMode>("Test.BattleMode") &&
-    Engine::ClassRegistry::Register<Engine::Controller>("Test.NotAMode") &&
-    NetDriver::Connection::RegisterClass("Test.BattleConnection", +[]() -> std::unique_ptr<NetDriver::Connection> {
-        return std::make_unique<CountingBattleConnection>();
-    });
+const bool kRegistered = Engine::ClassRegistry::Register<LobbyMode>("Test.LobbyMode") &&
+                         Engine::ClassRegistry::Register<BattleMode>("Test.BattleMode") &&
+                         Engine::ClassRegistry::Register<Engine::Controller>("Test.NotAMode") &&
+                         NetDriver::Connection::RegisterClass(
+                             "Test.BattleConnection", +[]() -> std::unique_ptr<NetDriver::Connection> {
+                                 return std::make_unique<CountingBattleConnection>();
+                             });
 
 Engine::WorldContext Context(Engine::WorldType type, const std::string& mode,
                              Engine::NetMode net = Engine::NetMode::NM_SERVER) {
