@@ -6,7 +6,7 @@ namespace Quor {
 
 class CampMap {
 public:
-    explicit CampMap(const CampData& data) : data(data) {}
+    explicit CampMap(const CampData& campData) : data(campData) {}
     CampMap(const CampMap&) = delete;
     CampMap& operator=(const CampMap&) = delete;
 

@@ -2,8 +2,7 @@
 
 namespace Quor {
 
-HeroCollection::HeroCollection(int campCount, bool isSortInstanceId)
-    : EntityCollection<Hero>(campCount, isSortInstanceId) {
+HeroCollection::HeroCollection(int campCount, bool sortInstanceId) : EntityCollection<Hero>(campCount, sortInstanceId) {
     OnInit();
 }
 

@@ -2,8 +2,8 @@
 
 namespace Quor {
 
-MonsterCollection::MonsterCollection(int campCount, bool isSortInstanceId)
-    : EntityCollection<Monster>(campCount, isSortInstanceId) {
+MonsterCollection::MonsterCollection(int campCount, bool sortInstanceId)
+    : EntityCollection<Monster>(campCount, sortInstanceId) {
     OnInit();
 }
 

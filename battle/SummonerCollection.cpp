@@ -2,8 +2,8 @@
 
 namespace Quor {
 
-SummonerCollection::SummonerCollection(int campCount, bool isSortInstanceId)
-    : EntityCollection<Summoner>(campCount, isSortInstanceId) {
+SummonerCollection::SummonerCollection(int campCount, bool sortInstanceId)
+    : EntityCollection<Summoner>(campCount, sortInstanceId) {
     OnInit();
 }
 

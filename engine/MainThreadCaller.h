@@ -28,7 +28,7 @@ public:
     template <class T>
     class ActionTask final : public IInvokeable {
     public:
-        ActionTask(Act<T> action, T param) : action(std::move(action)), param(std::move(param)) {}
+        ActionTask(Act<T> act, T arg) : action(std::move(act)), param(std::move(arg)) {}
 
         // A task without callback throws, so that Tick logs it as it logs any failing task.
         void Invoke() override {

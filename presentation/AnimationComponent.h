@@ -8,7 +8,7 @@ namespace Engine {
 
 class AnimationComponent : public Component {
 public:
-    explicit AnimationComponent(Actor* owner) : Component(owner) {}
+    explicit AnimationComponent(Actor* ownerActor) : Component(ownerActor) {}
     virtual void SetTrigger(const std::string& /*name*/) {}
 };
 

@@ -9,7 +9,7 @@ namespace Engine {
 
 class AnimatorComponent : public AnimationComponent {
 public:
-    explicit AnimatorComponent(Actor* owner) : AnimationComponent(owner) {}
+    explicit AnimatorComponent(Actor* ownerActor) : AnimationComponent(ownerActor) {}
     void SetTrigger(const std::string& name) override { triggers.push_back(name); }
     void SetVelocity(float speed) { velocity = speed; }
     void SimulateAnimator() { ++restarts; }

@@ -6,7 +6,7 @@ namespace Engine {
 
 class PawnRenderComponent : public RenderComponent {
 public:
-    explicit PawnRenderComponent(Actor* owner) : RenderComponent(owner) {}
+    explicit PawnRenderComponent(Actor* ownerActor) : RenderComponent(ownerActor) {}
 };
 
 }  // namespace Engine

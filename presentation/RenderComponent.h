@@ -6,7 +6,7 @@ namespace Engine {
 
 class RenderComponent : public Component {
 public:
-    explicit RenderComponent(Actor* owner) : Component(owner) {}
+    explicit RenderComponent(Actor* ownerActor) : Component(ownerActor) {}
 };
 
 }  // namespace Engine

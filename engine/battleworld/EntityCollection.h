@@ -72,7 +72,7 @@ class EntityCollection {
 public:
     // `campCount` empty camp lists (none when <= 0). A subclass whose OnInit does something calls
     // it at the end of its own constructor: the base constructor cannot reach the subclass's hook.
-    EntityCollection(int campCount, bool isSortInstanceId) : isSortInstanceId(isSortInstanceId) {
+    EntityCollection(int campCount, bool sortInstanceId) : isSortInstanceId(sortInstanceId) {
         if (campCount > 0) entities.resize(static_cast<std::size_t>(campCount));
         delRecorder.Reserve(64);
     }

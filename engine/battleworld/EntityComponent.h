@@ -10,10 +10,10 @@ template <class T>
 class EntityComponent : public BaseComponent<GObject> {
 public:
     T* Owner() const {
-        GObject* context = Context();
-        if (context != ownerOf) {
-            ownerOf = context;
-            owner = dynamic_cast<T*>(context);
+        GObject* current = Context();
+        if (current != ownerOf) {
+            ownerOf = current;
+            owner = dynamic_cast<T*>(current);
         }
         return owner;
     }

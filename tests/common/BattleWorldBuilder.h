@@ -79,9 +79,8 @@ class BattleDriver {
 public:
     // `precachePerId` monsters of each of the three kinds are built, set up and pooled first, so
     // that a long battle need not build any later.
-    BattleDriver(Engine::BattleEntity& world, int monstersPerCamp, int heroesPerCamp, int spawnPerFrame,
-                 int precachePerId = 0)
-        : world(world), monstersPerCamp(monstersPerCamp), heroesPerCamp(heroesPerCamp), spawnPerFrame(spawnPerFrame) {
+    BattleDriver(Engine::BattleEntity& battle, int monsters, int heroes, int spawn, int precachePerId = 0)
+        : world(battle), monstersPerCamp(monsters), heroesPerCamp(heroes), spawnPerFrame(spawn) {
         std::vector<Quor::Monster*> built;
         for (int id = 1; id <= 3; ++id) {
             for (int i = 0; i < precachePerId; ++i) {

@@ -298,7 +298,8 @@ TEST_F(UtilsSceneTest, FindTransformTriesThePathThenEachChildDepthFirst) {
         {"a/", nullptr},
         {"", nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(Utils::FindTransform(root, c.name), c.expected) << '"' << c.name << '"';
+    for (const Case& item : cases)
+        EXPECT_EQ(Utils::FindTransform(root, item.name), item.expected) << '"' << item.name << '"';
     EXPECT_EQ(Utils::FindTransform(ab, "z")->parent(), ab);
     EXPECT_EQ(Utils::FindTransform(nullptr, "a"), nullptr);
 }

@@ -366,7 +366,9 @@ protected:
 // The world's hash and its listed monsters after every frame run, re-runs included.
 class Recorder {
 public:
-    explicit Recorder(BattleEntity& world) : world(world) { world.OnTickFrameRate.Combine({this, &Recorder::OnFrame}); }
+    explicit Recorder(BattleEntity& battle) : world(battle) {
+        battle.OnTickFrameRate.Combine({this, &Recorder::OnFrame});
+    }
     void OnFrame(int frame) {
         hashes[frame].push_back(Testing::WorldHash(world));
         std::set<int> ids;

@@ -23,7 +23,7 @@ std::vector<std::string> g_calls;
 
 class Probe : public Engine::Component, public Engine::IUpdate, public Engine::ILateUpdate, public Engine::IEnable {
 public:
-    Probe(Engine::Actor* owner, std::string tag) : Engine::Component(owner), tag_(std::move(tag)) {}
+    Probe(Engine::Actor* ownerActor, std::string tag) : Engine::Component(ownerActor), tag_(std::move(tag)) {}
     void Update(float) override { g_calls.push_back(tag_ + ".Update"); }
     void LateUpdate(float) override { g_calls.push_back(tag_ + ".LateUpdate"); }
     void SetEnable(bool e) override { g_calls.push_back(tag_ + (e ? ".on" : ".off")); }

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AbortTwice", MatchState::Aborted, Op::AbortMatch, true, false, MatchState::Aborted, none},
         Case{"SetState", MatchState::InProgress, Op::SetLeaving, true, false, MatchState::LeavingMap, {"LeavingMap"}},
         Case{"SetSameState", MatchState::LeavingMap, Op::SetLeaving, true, false, MatchState::LeavingMap, none}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST(GameModeTest, StartedAndEndedTests) {
     ProbeMode mode;
