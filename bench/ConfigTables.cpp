@@ -71,13 +71,14 @@ void BM_BareParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-#define QUOR_USED_TABLES(X)                                                                                         \
-    X(ConfigBase)                                                                                                   \
-    X(ConfigFxProperty)                                                                                             \
-    X(ConfigGlobal) X(ConfigHero) X(ConfigHeroProduce) X(ConfigIntensify) X(ConfigModeBase) X(ConfigMonster)        \
-        X(ConfigMonsterGroup) X(ConfigMonsterWave) X(ConfigPveMonsterHpSp) X(ConfigPvpBoss) X(ConfigPvpMonsterHpSp) \
-            X(ConfigSkill) X(ConfigSound) X(ConfigState) X(ConfigSurvivalModeHpSp) X(ConfigSurvivalModePhases)      \
-                X(ConfigTrajectoryOffset)
+// clang-format off
+#define QUOR_USED_TABLES(X)                                                                  \
+    X(ConfigBase) X(ConfigFxProperty) X(ConfigGlobal) X(ConfigHero) X(ConfigHeroProduce)      \
+    X(ConfigIntensify) X(ConfigModeBase) X(ConfigMonster) X(ConfigMonsterGroup)               \
+    X(ConfigMonsterWave) X(ConfigPveMonsterHpSp) X(ConfigPvpBoss) X(ConfigPvpMonsterHpSp)     \
+    X(ConfigSkill) X(ConfigSound) X(ConfigState) X(ConfigSurvivalModeHpSp)                    \
+    X(ConfigSurvivalModePhases) X(ConfigTrajectoryOffset)
+// clang-format on
 #define QUOR_BENCH_TABLE(Table)                                                       \
     BENCHMARK_TEMPLATE(BM_HolderLoad, Config::Table)->Name("Load/" #Table "/holder"); \
     BENCHMARK_TEMPLATE(BM_BareParse, Config::Table)->Name("Load/" #Table "/bare");
