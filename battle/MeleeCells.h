@@ -35,8 +35,8 @@ public:
     void Update(float delta);
 
 private:
-    Host::Transform* parent;  // owned by the map's scene object
-    Host::Camera* camera;     // owned by the scene
+    [[maybe_unused]] Host::Transform* parent;  // owned by the map's scene object; read by the cell views
+    [[maybe_unused]] Host::Camera* camera;     // owned by the scene
     Host::Sprite* miniMap = nullptr;
     std::map<CellStyle, int> cellCounts;
     std::map<int, std::unique_ptr<CampMap>> miniCampMaps;  // by opponent camp

@@ -20,7 +20,8 @@ public:
     T* Get() {
         if (isDispose) return nullptr;
         for (const auto& cmd : cmds) {
-            if (typeid(*cmd) == typeid(T)) return static_cast<T*>(cmd.get());
+            const ICommand& command = *cmd;
+            if (typeid(command) == typeid(T)) return static_cast<T*>(cmd.get());
         }
         cmds.push_back(std::make_unique<T>());
         return static_cast<T*>(cmds.back().get());
