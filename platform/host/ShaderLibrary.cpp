@@ -64,16 +64,18 @@ void main() { fragColor = color * _Color; }
 // Comments and preprocessor lines out, then one entry per statement (text up to ';', '{' or '}').
 std::vector<std::string> Statements(const std::string& source) {
     std::string text;
-    for (std::size_t i = 0; i < source.size(); ++i) {
+    std::size_t i = 0;
+    while (i < source.size()) {
         const bool lineStart = i == 0 || source[i - 1] == '\n';
         if (source.compare(i, 2, "//") == 0 || (lineStart && source[i] == '#')) {
-            while (i < source.size() && source[i] != '\n') ++i;
+            i = std::min(source.find('\n', i), source.size());
         } else if (source.compare(i, 2, "/*") == 0) {
             const std::size_t end = source.find("*/", i + 2);
-            i = end == std::string::npos ? source.size() : end + 1;
+            i = end == std::string::npos ? source.size() : end + 2;
             text += ' ';
+        } else {
+            text += source[i++];
         }
-        if (i < source.size()) text += source[i];
     }
     std::vector<std::string> statements(1);
     for (char c : text) {
