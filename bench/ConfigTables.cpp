@@ -7,6 +7,7 @@
 #include "config/ConfigTableRegistry.h"
 #include "config/StaticConfigUtil.h"
 #include "host/Application.h"
+#include "host/CommandLine.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,10 +30,10 @@ Engine::SDKManager& Sdk() {
     return *sdk;
 }
 
-// The built data set sits in Configs/ beside the program.
+// The built data set sits in the packaged folder beside the program.
 void UseBuiltData() {
     Sdk();
-    const std::string folder = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string folder = Host::CommandLine::DefaultPackagedPath();
     if (Host::Application::streamingAssetsPath() != folder) Host::Application::SetStreamingAssetsPath(folder);
     Engine::ConfigDataGroupBase::DisposeAll();
     Engine::ConfigDataGroupBase::ReleaseRetired();

@@ -2,10 +2,8 @@
 
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
+#include "host/DurableFile.h"
 #include "util/Exceptions.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -105,29 +103,6 @@ std::size_t FindUnescapedComma(std::string_view line) {
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
-
-// Writes the whole text to `path` and flushes it to the disk.
-void WriteFileDurably(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Util::IOException("Could not open " + path + ": " + ErrnoText());
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const std::string reason = ErrnoText();
-            ::close(fd);
-            throw Util::IOException("Could not write " + path + ": " + reason);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        const std::string reason = ErrnoText();
-        ::close(fd);
-        throw Util::IOException("Could not flush " + path + ": " + reason);
-    }
-    if (::close(fd) != 0) throw Util::IOException("Could not close " + path + ": " + ErrnoText());
-}
 
 }  // namespace
 
@@ -243,16 +218,10 @@ void LocalDataManager::SaveSetting() {
             text += '\n';
         }
 
-        // Write beside the file and rename over it, so that a crash mid-save keeps the old file whole.
+        // Written beside the file and renamed over it, so that a crash mid-save keeps the old file whole.
         const std::string path = m_strLocalDataDir + "/" + STR_SETTING_FILE;
-        const std::string temporary = path + ".tmp";
-        WriteFileDurably(temporary, text);
-        std::error_code ec;
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) {
-            std::filesystem::remove(temporary, ec);
-            throw Util::IOException("Could not replace " + path + ": " + ec.message());
-        }
+        std::string error;
+        if (!Host::ReplaceFileDurably(path, text, error)) throw Util::IOException(error);
         m_bChange = false;
     } catch (const std::exception& e) {
         EngineLogger::LogWarning(e.what());

@@ -14,6 +14,20 @@ Camera* Camera::main() {
     return found;
 }
 
+void Camera::CollectRenderCameras(std::vector<const RenderCamera*>& out) {
+    out.clear();
+    Scene::Current().ForEachBehaviour([&out](Behaviour& b) {
+        auto* camera = dynamic_cast<Camera*>(&b);
+        if (camera && camera->isActiveAndEnabled()) out.push_back(&camera->renderCamera());
+    });
+}
+
+RenderCamera& Camera::renderCamera() {
+    renderCamera_.position = transform()->position();
+    renderCamera_.orthographicSize = orthographicSize;
+    return renderCamera_;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
     const Transform* t = transform();
     const Vector3 origin = t->position();

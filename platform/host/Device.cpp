@@ -69,6 +69,7 @@ void Device::DrawMeshInstanced(const Mesh& mesh, int subMesh, const Material& ma
                                const MaterialPropertyBlock* properties) {
     ValidateDraw(mesh, subMesh, pass, matrices.size(), count, properties);
     if (count == 0) return;
+    if (checkProperties_) ValidateProperties(material, properties);
     if (recording_) {
         DeviceCall c;
         c.kind = DeviceCall::Kind::Draw;
@@ -130,8 +131,8 @@ void Device::RenderFrame(std::span<const RenderCamera* const> cameras, std::span
             return a < b;
         });
         for (const Drawable* d : opaque_) DrawMesh(*d->mesh, d->subMesh, *d->material, d->matrix, d->properties);
-        for (const CommandBuffer* buffer : camera->GetCommandBuffers(CameraEvent::BeforeForwardAlpha))
-            ExecuteCommandBuffer(*buffer);
+        camera->ForEachCommandBuffer(CameraEvent::BeforeForwardAlpha,
+                                     [this](const CommandBuffer& buffer) { ExecuteCommandBuffer(buffer); });
         for (const Drawable* d : transparent_) DrawMesh(*d->mesh, d->subMesh, *d->material, d->matrix, d->properties);
     }
 }

@@ -73,7 +73,8 @@ public:
     void SetViewport(const RectInt& rect);
     void SetViewProjection(const Matrix4x4& viewProjection);
     // An instanced draw; the per-instance arrays of `properties` feed the shader's instance inputs.
-    // Throws std::invalid_argument as ValidateDraw does.
+    // Throws std::invalid_argument as ValidateDraw does, and as ValidateProperties does while
+    // checkProperties() is on.
     void DrawMeshInstanced(const Mesh& mesh, int subMesh, const Material& material, int pass,
                            std::span<const Matrix4x4> matrices, int count,
                            const MaterialPropertyBlock* properties = nullptr);
@@ -89,6 +90,10 @@ public:
     std::vector<Color32> ReadPixels(const RectInt& rect);
     // Window events since the last call (none for offscreen devices).
     virtual std::vector<WindowEvent> PollEvents() { return {}; }
+
+    // Whether every draw's properties are checked against its shader's; on in debug builds.
+    bool checkProperties() const { return checkProperties_; }
+    void SetCheckProperties(bool on) { checkProperties_ = on; }
 
     void SetRecording(bool on) { recording_ = on; }
     const std::vector<DeviceCall>& calls() const { return calls_; }
@@ -107,6 +112,11 @@ protected:
 private:
     void Record(DeviceCall call);
 
+#ifdef NDEBUG
+    bool checkProperties_ = false;
+#else
+    bool checkProperties_ = true;
+#endif
     bool recording_ = false;
     std::vector<DeviceCall> calls_;
     std::vector<const RenderCamera*> cameraOrder_;

@@ -4,6 +4,7 @@
 
 namespace Host {
 
+class Material;
 class Mesh;
 class MaterialPropertyBlock;
 
@@ -11,5 +12,13 @@ class MaterialPropertyBlock;
 // a pass other than 0, or a per-instance array shorter than the count.
 void ValidateDraw(const Mesh& mesh, int subMesh, int pass, std::size_t matrixCount, int count,
                   const MaterialPropertyBlock* properties);
+
+}  // namespace Host
+
+namespace Host {
+
+// Throws std::invalid_argument: the material or the block names a property its shader does not
+// declare, or the shader needs a property that neither gives a value for.
+void ValidateProperties(const Material& material, const MaterialPropertyBlock* properties);
 
 }  // namespace Host

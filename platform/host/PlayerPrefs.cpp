@@ -2,15 +2,13 @@
 
 #include "host/Application.h"
 #include "host/Debug.h"
+#include "host/DurableFile.h"
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <system_error>
-#include <vector>
 
 namespace Host {
 namespace {
@@ -70,22 +68,40 @@ bool Unescape(const std::string& s, std::string& out) {
     return true;
 }
 
-// Parses the whole file before taking any of it, so a damaged file changes nothing.
-bool Parse(std::istream& in, std::map<std::string, Value>& values) {
+// One "<type>\t<key>\t<value>" line; false when it is not one.
+bool ParseLine(const std::string& line, std::string& key, Value& value) {
+    const auto tab1 = line.find('\t');
+    const auto tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
+    if (tab1 != 1 || tab2 == std::string::npos) return false;
+    const char type = line[0];
+    if (type != 'i' && type != 'f' && type != 's') return false;
+    value.type = type;
+    return Unescape(line.substr(2, tab2 - 2), key) && Unescape(line.substr(tab2 + 1), value.text);
+}
+
+// Every good line of the file; a bad line (or a missing header) is logged and dropped, so the next
+// save keeps what could be read.
+std::map<std::string, Value> Parse(std::istream& in, const std::string& path) {
+    std::map<std::string, Value> values;
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const auto tab1 = line.find('\t');
-        const auto tab2 = tab1 == std::string::npos ? std::string::npos : line.find('\t', tab1 + 1);
-        if (tab1 != 1 || tab2 == std::string::npos) return false;
-        const char type = line[0];
-        if (type != 'i' && type != 'f' && type != 's') return false;
-        std::string key, text;
-        if (!Unescape(line.substr(2, tab2 - 2), key) || !Unescape(line.substr(tab2 + 1), text)) return false;
-        values[key] = Value{type, text};
+    int number = 1;
+    if (std::getline(in, line) && line != kHeader) {
+        Debug::LogWarning("PlayerPrefs: " + path + " has no header; reading its lines as entries");
+        in.clear();
+        in.seekg(0);
+        number = 0;
     }
-    return true;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty()) continue;
+        std::string key;
+        Value value;
+        if (ParseLine(line, key, value))
+            values[key] = std::move(value);
+        else
+            Debug::LogWarning("PlayerPrefs: dropping bad line " + std::to_string(number) + " of " + path);
+    }
+    return values;
 }
 
 Store& Loaded() {
@@ -97,11 +113,7 @@ Store& Loaded() {
     store.loadedFrom = path;
     std::ifstream in(path, std::ios::binary);
     if (!in) return store;
-    std::map<std::string, Value> values;
-    if (Parse(in, values))
-        store.values = std::move(values);
-    else
-        Debug::LogWarning("PlayerPrefs: ignoring damaged file " + path);
+    store.values = Parse(in, path);
     return store;
 }
 
@@ -183,24 +195,10 @@ bool PlayerPrefs::Save() {
     text << kHeader << '\n';
     for (const auto& [key, value] : store.values)
         text << value.type << '\t' << Escape(key) << '\t' << Escape(value.text) << '\n';
-    const std::string path = FilePath();
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) {
-            Debug::LogWarning("PlayerPrefs: cannot write " + temp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        Debug::LogWarning("PlayerPrefs: cannot replace " + path + ": " + ec.message());
-        return false;
-    }
-    return true;
+    std::string error;
+    if (ReplaceFileDurably(FilePath(), text.str(), error)) return true;
+    Debug::LogWarning("PlayerPrefs: " + error);
+    return false;
 }
 
 void PlayerPrefs::Reload() {

@@ -1,6 +1,7 @@
 #pragma once
 // The preference store: typed values by key in the file "prefs.txt" of the persistent data folder.
-// Read on first use (and again when the folder changes); written by Save() and at quit by the owner.
+// Read on first use (and again when the folder changes); a line that cannot be read is logged and
+// dropped, the others kept. Written by Save() and at quit by the owner.
 #include <string>
 
 namespace Host {
@@ -16,8 +17,8 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes the file whole (through a temporary file, so a failed write leaves the old one);
-    // returns false, with a warning logged, when it cannot.
+    // Writes the file whole (through a temporary file flushed to the disk, so a failed write leaves
+    // the old one and no temporary); returns false, with a warning logged, when it cannot.
     static bool Save();
     // Drops what is in memory; the next access reads the file again.
     static void Reload();

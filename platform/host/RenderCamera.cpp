@@ -55,10 +55,22 @@ Vector3 RenderCamera::ScreenToWorldPoint(const Vector3& screen, int w, int h) co
     return {position.x + (u - 0.5f) * 2 * halfWidth, position.y + (v - 0.5f) * 2 * halfHeight, position.z + screen.z};
 }
 
-void RenderCamera::AddCommandBuffer(CameraEvent, CommandBuffer* buffer) {
-    if (buffer) beforeTransparent_.push_back(buffer);
+void RenderCamera::AddCommandBuffer(CameraEvent, const CommandBuffer* buffer) {
+    std::erase_if(beforeTransparent_, [](const auto& reference) { return reference.expired(); });
+    if (buffer) beforeTransparent_.push_back(buffer->reference());
 }
 
-void RenderCamera::RemoveCommandBuffer(CameraEvent, CommandBuffer* buffer) { std::erase(beforeTransparent_, buffer); }
+void RenderCamera::RemoveCommandBuffer(CameraEvent, const CommandBuffer* buffer) {
+    std::erase_if(beforeTransparent_, [buffer](const auto& reference) {
+        const auto held = reference.lock();
+        return !held || held.get() == buffer;
+    });
+}
+
+int RenderCamera::CommandBufferCount(CameraEvent event) const {
+    int count = 0;
+    ForEachCommandBuffer(event, [&count](const CommandBuffer&) { ++count; });
+    return count;
+}
 
 }  // namespace Host

@@ -1,13 +1,15 @@
 #pragma once
 // What a device draws a view with: an orthographic camera looking along +z (left-handed, y up),
 // with culling layers, a viewport, a depth among the cameras (higher draws later: the UI camera
-// last) and command buffers run before its transparent pass.
+// last) and command buffers run before its transparent pass. A scene camera (Host::Camera) holds
+// one; so may a test or a tool.
 #include "host/CommandBuffer.h"
 #include "host/Math.h"
 #include "host/Matrix4x4.h"
 #include "host/RectInt.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Host {
@@ -34,13 +36,20 @@ public:
     Vector3 ScreenToWorldPoint(const Vector3& screen, int targetWidth, int targetHeight) const;
 
     // Adding a buffer twice runs it twice, as the engine does; removing takes out every entry.
-    void AddCommandBuffer(CameraEvent event, CommandBuffer* buffer);
-    void RemoveCommandBuffer(CameraEvent event, CommandBuffer* buffer);
+    // A buffer destroyed while attached drops out by itself.
+    void AddCommandBuffer(CameraEvent event, const CommandBuffer* buffer);
+    void RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer);
     void RemoveAllCommandBuffers() { beforeTransparent_.clear(); }
-    const std::vector<CommandBuffer*>& GetCommandBuffers(CameraEvent) const { return beforeTransparent_; }
+    // The attached buffers that still exist, in the order they were added.
+    template <class F>
+    void ForEachCommandBuffer(CameraEvent, F&& f) const {
+        for (const auto& reference : beforeTransparent_)
+            if (const auto buffer = reference.lock()) f(*buffer);
+    }
+    int CommandBufferCount(CameraEvent event) const;
 
 private:
-    std::vector<CommandBuffer*> beforeTransparent_;
+    std::vector<std::weak_ptr<const CommandBuffer>> beforeTransparent_;
 };
 
 }  // namespace Host

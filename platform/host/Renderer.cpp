@@ -1,5 +1,6 @@
 #include "host/Renderer.h"
 
+#include "host/Camera.h"
 #include "host/GameObject.h"
 #include "host/Scene.h"
 #include "host/Transform.h"
@@ -49,6 +50,12 @@ void Renderer::RenderScene(Device& device, std::span<const RenderCamera* const> 
     std::vector<Drawable> drawables;
     CollectScene(drawables);
     device.RenderFrame(cameras, drawables);
+}
+
+void Renderer::RenderScene(Device& device) {
+    std::vector<const RenderCamera*> cameras;
+    Camera::CollectRenderCameras(cameras);
+    RenderScene(device, cameras);
 }
 
 bool MeshRenderer::GetDrawable(Drawable& out) {

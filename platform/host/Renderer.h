@@ -27,6 +27,8 @@ public:
     static void CollectScene(std::vector<Drawable>& out);
     // Collects the scene and draws it with those cameras.
     static void RenderScene(Device& device, std::span<const RenderCamera* const> cameras);
+    // Collects the scene and draws it with the scene's active cameras.
+    static void RenderScene(Device& device);
 
 protected:
     // False when there is nothing to draw.

@@ -27,4 +27,12 @@ int Shader::PropertyToID(std::string_view name) {
     return it->second;
 }
 
+std::string Shader::PropertyName(int id) {
+    PropertyTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    for (const auto& [name, value] : table.ids)
+        if (value == id) return name;
+    return {};
+}
+
 }  // namespace Host

@@ -1,7 +1,12 @@
 #include "host/ShaderLibrary.h"
 
+#include "host/Shader.h"
+
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace Host {
 namespace {
@@ -56,12 +61,102 @@ out vec4 fragColor;
 void main() { fragColor = color * _Color; }
 )";
 
+// Comments and preprocessor lines out, then one entry per statement (text up to ';', '{' or '}').
+std::vector<std::string> Statements(const std::string& source) {
+    std::string text;
+    std::size_t i = 0;
+    while (i < source.size()) {
+        const bool lineStart = i == 0 || source[i - 1] == '\n';
+        if (source.compare(i, 2, "//") == 0 || (lineStart && source[i] == '#')) {
+            i = std::min(source.find('\n', i), source.size());
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const std::size_t end = source.find("*/", i + 2);
+            i = end == std::string::npos ? source.size() : end + 2;
+            text += ' ';
+        } else {
+            text += source[i++];
+        }
+    }
+    std::vector<std::string> statements(1);
+    for (char c : text) {
+        if (c == ';' || c == '{' || c == '}')
+            statements.emplace_back();
+        else
+            statements.back() += c;
+    }
+    return statements;
+}
+
+std::vector<std::string> Words(const std::string& statement) {
+    std::vector<std::string> words(1);
+    for (char c : statement) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            words.back() += c;
+        } else {
+            if (!words.back().empty()) words.emplace_back();
+            if (c == '=' || c == '[' || c == '(' || c == ')') words.back() = c, words.emplace_back();
+        }
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Adds the uniforms of a stage, and with `inputs` its vertex inputs that have no layout location.
+void Collect(const std::string& source, bool inputs, std::vector<std::string>& names) {
+    for (const std::string& statement : Statements(source)) {
+        std::vector<std::string> words = Words(statement);
+        bool layout = false;
+        if (!words.empty() && words[0] == "layout") {
+            layout = true;
+            const auto close = std::find(words.begin(), words.end(), ")");
+            words.erase(words.begin(), close == words.end() ? words.end() : close + 1);
+        }
+        if (words.empty() || !(words[0] == "uniform" || (inputs && !layout && words[0] == "in"))) continue;
+        // The name is the last word before an initialiser or an array size.
+        const auto end =
+            std::find_if(words.begin(), words.end(), [](const std::string& w) { return w == "=" || w == "["; });
+        if (end - words.begin() < 3) continue;
+        const std::string& name = *(end - 1);
+        // The mesh's own inputs are the device's, with or without a layout location.
+        if (name.rfind("gl_", 0) == 0 || name == "inPosition" || name == "inColor" || name == "inUV") continue;
+        names.push_back(name);
+    }
+}
+
+std::shared_ptr<const ShaderProperties> Parse(const ShaderSource& source) {
+    std::vector<std::string> names;
+    Collect(source.vertex, true, names);
+    Collect(source.fragment, false, names);
+    auto properties = std::make_shared<ShaderProperties>();
+    for (const std::string& name : names) {
+        const int id = Shader::PropertyToID(name);
+        properties->declared.push_back(id);
+        const bool optional = std::find(source.optional.begin(), source.optional.end(), name) != source.optional.end();
+        if (!optional && name != "_ViewProj" && name != "_instanceMatrix") properties->needed.push_back(id);
+    }
+    for (auto* ids : {&properties->declared, &properties->needed}) {
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    }
+    return properties;
+}
+
+struct Entry {
+    ShaderSource source;
+    std::shared_ptr<const ShaderProperties> properties;
+};
+
 struct Library {
     std::mutex mutex;
-    std::map<std::string, ShaderSource, std::less<>> byName;
+    std::map<std::string, Entry, std::less<>> byName;
+    void Add(ShaderSource source) {
+        std::string key = source.name;
+        auto properties = Parse(source);
+        byName[key] = {std::move(source), std::move(properties)};
+    }
     Library() {
-        byName["Host/Unlit"] = {"Host/Unlit", kUnlitVertex, kUnlitFragment};
-        byName["Host/VertexColor"] = {"Host/VertexColor", kVertexColorVertex, kVertexColorFragment};
+        Add({"Host/Unlit", kUnlitVertex, kUnlitFragment, {"_MainTex", "_UseTexture"}});
+        Add({"Host/VertexColor", kVertexColorVertex, kVertexColorFragment});
     }
 };
 
@@ -77,8 +172,17 @@ std::optional<ShaderSource> ShaderLibrary::Find(std::string_view name) {
     std::lock_guard lock(l.mutex);
     auto it = l.byName.find(name);
     if (it == l.byName.end()) return std::nullopt;
-    return it->second;
+    return it->second.source;
 }
+
+std::shared_ptr<const ShaderProperties> ShaderLibrary::Properties(std::string_view name) {
+    Library& l = library();
+    std::lock_guard lock(l.mutex);
+    auto it = l.byName.find(name);
+    return it == l.byName.end() ? nullptr : it->second.properties;
+}
+
+bool ShaderProperties::Declares(int id) const { return std::binary_search(declared.begin(), declared.end(), id); }
 
 bool ShaderLibrary::Exists(std::string_view name) {
     Library& l = library();
@@ -89,8 +193,7 @@ bool ShaderLibrary::Exists(std::string_view name) {
 void ShaderLibrary::Register(ShaderSource source) {
     Library& l = library();
     std::lock_guard lock(l.mutex);
-    std::string key = source.name;
-    l.byName[key] = std::move(source);
+    l.Add(std::move(source));
 }
 
 std::vector<std::string> ShaderLibrary::Names() {

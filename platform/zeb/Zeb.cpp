@@ -1,12 +1,14 @@
 // The unpacker of hot-update archives, over minizip. An archive is checked whole before anything is
 // written: every entry's name must stay inside the target folder and no entry may be a link, and
-// every entry must read back with a good check sum.
+// every entry must read back with a good check sum, and the sizes the entries declare must stay
+// within the unpacking limits (so a small archive cannot fill the disk).
 #define ZEB_BUILD
 #include "zeb/Zeb.h"
 
 #include <sys/stat.h>
 #include <unzip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 struct Entry {
     std::string relative;  // the entry's path with "/" separators
     bool isFolder = false;
+    std::uint64_t size = 0;  // the uncompressed size it declares
 };
 
 class Archive {
@@ -64,12 +67,13 @@ bool IsLink(const unz_file_info64& info) {
 }
 
 // Reads the current entry to its end, handing each block to `sink`; the entry's check sum is
-// verified when it is closed.
+// verified when it is closed. More bytes than the entry declares (`size`) is a corrupt entry.
 template <class Sink>
-int ReadCurrent(unzFile zip, Sink&& sink) {
+int ReadCurrent(unzFile zip, std::uint64_t size, Sink&& sink) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return ZEB_ERR_CORRUPT;
     std::vector<char> buffer(64 * 1024);
     int result = ZEB_OK;
+    std::uint64_t read = 0;
     for (;;) {
         const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
@@ -77,6 +81,11 @@ int ReadCurrent(unzFile zip, Sink&& sink) {
             break;
         }
         if (n == 0) break;
+        read += static_cast<std::uint64_t>(n);
+        if (read > size) {
+            result = ZEB_ERR_CORRUPT;
+            break;
+        }
         if (!sink(buffer.data(), static_cast<std::size_t>(n))) {
             result = ZEB_ERR_WRITE;
             break;
@@ -113,6 +122,7 @@ int CollectEntries(unzFile zip, std::vector<Entry>& entries) {
         if (name.find('\0') != std::string::npos || !IsSafeName(name) || IsLink(info)) return ZEB_ERR_UNSAFE;
         Entry entry;
         entry.isFolder = IsSeparator(name.back());
+        entry.size = info.uncompressed_size;
         for (char& c : name) {
             if (c == '\\') c = '/';
         }
@@ -123,6 +133,18 @@ int CollectEntries(unzFile zip, std::vector<Entry>& entries) {
     return status == UNZ_END_OF_LIST_OF_FILE ? ZEB_OK : ZEB_ERR_CORRUPT;
 }
 
+// The declared sizes against the limits, before a single entry is inflated.
+int CheckLimits(const std::vector<Entry>& entries, std::uint64_t archiveSize) {
+    std::uint64_t total = 0;
+    for (const Entry& entry : entries) {
+        if (entry.size > ZEB_MAX_UNPACKED_BYTES - total) return ZEB_ERR_TOO_LARGE;
+        total += entry.size;
+    }
+    const bool ratioFits = archiveSize > UINT64_MAX / ZEB_MAX_RATIO || total <= archiveSize * ZEB_MAX_RATIO;
+    if (total > ZEB_RATIO_FREE_BYTES && !ratioFits) return ZEB_ERR_TOO_LARGE;
+    return ZEB_OK;
+}
+
 int VerifyEntries(unzFile zip) {
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
@@ -131,7 +153,7 @@ int VerifyEntries(unzFile zip) {
             return ZEB_ERR_CORRUPT;
         }
         if (info.flag & 1u) return ZEB_ERR_CORRUPT;  // encrypted: cannot be read without a password
-        const int read = ReadCurrent(zip, [](const char*, std::size_t) { return true; });
+        const int read = ReadCurrent(zip, info.uncompressed_size, [](const char*, std::size_t) { return true; });
         if (read != ZEB_OK) return read;
         status = unzGoToNextFile(zip);
     }
@@ -155,8 +177,9 @@ int WriteEntries(unzFile zip, const std::vector<Entry>& entries, const fs::path&
             if (ec) return ZEB_ERR_WRITE;
             std::FILE* out = std::fopen(resolved.c_str(), "wb");
             if (!out) return ZEB_ERR_WRITE;
-            int result = ReadCurrent(
-                zip, [out](const char* data, std::size_t size) { return std::fwrite(data, 1, size, out) == size; });
+            int result = ReadCurrent(zip, entry.size, [out](const char* data, std::size_t size) {
+                return std::fwrite(data, 1, size, out) == size;
+            });
             if (std::fclose(out) != 0 && result == ZEB_OK) result = ZEB_ERR_WRITE;
             if (result != ZEB_OK) return result;
         }
@@ -172,6 +195,10 @@ int UnCompress(const char* zipPath, const char* outDir) {
 
     std::vector<Entry> entries;
     if (const int collected = CollectEntries(archive.get(), entries); collected != ZEB_OK) return collected;
+    std::error_code sizeError;
+    const std::uintmax_t archiveSize = fs::file_size(zipPath, sizeError);
+    if (sizeError) return ZEB_ERR_OPEN;
+    if (const int limited = CheckLimits(entries, archiveSize); limited != ZEB_OK) return limited;
     if (const int verified = VerifyEntries(archive.get()); verified != ZEB_OK) return verified;
 
     std::error_code ec;

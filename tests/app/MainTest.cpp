@@ -1,4 +1,10 @@
 // The program itself, run as a child process the way scripts/run starts it.
+#include "app/SDKManager.h"
+#include "app/VersionManager.h"
+#include "common/LogCapture.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigGlobal.pb.h"
+#include "config/ConfigTableRegistry.h"
 #include "host/Application.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +15,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -133,4 +141,59 @@ TEST_F(MainTest, AHeadlessRunWritesItsLastFrameAsPng) {
     auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     EXPECT_EQ(be32(16), 1080);
     EXPECT_EQ(be32(20), 1920);
+}
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Without --packaged the program reads its packaged data from the folder the build installs beside
+// it: the tables are there, every file of it is found by the packaged-file loader, and a table loads.
+TEST_F(MainTest, WithoutAnOptionThePackagedDataIsWhatTheBuildInstalled) {
+    const std::string command = Program().string() + " --data '" + data.string() + "' --frames 1 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    const std::string log = ReadUntil(out, [](const std::string&) { return false; });
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << log;
+    const std::string marker = "packaged data ";
+    const std::size_t at = log.find(marker);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::size_t end = log.find('\n', at);
+    const std::filesystem::path packaged = log.substr(at + marker.size(), end - at - marker.size());
+    EXPECT_EQ(packaged, Program().parent_path() / "data");
+    ASSERT_TRUE(std::filesystem::is_directory(packaged / "Configs")) << packaged;
+
+    const std::string previous = Host::Application::streamingAssetsPath();
+    Host::Application::SetStreamingAssetsPath(packaged.string());
+    Engine::SDKManager sdk;
+    sdk.Init();
+    auto* versions = Util::TSingleton<Engine::VersionManager>::Instance();
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(packaged)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const std::string relative = std::filesystem::relative(entry.path(), packaged).string();
+        const auto bytes = versions->ReadFileAllBytes(relative);
+        ASSERT_TRUE(bytes.has_value()) << relative;
+        EXPECT_EQ(*bytes, ReadWhole(entry.path())) << relative;
+    }
+    EXPECT_GE(files, static_cast<int>(Engine::ConfigTableRegistry::All().size()));
+    for (const auto& entry : Engine::ConfigTableRegistry::All())
+        EXPECT_TRUE(versions->ReadFileAllBytes("Configs/" + std::string(entry.tableName) + ".bin").has_value())
+            << entry.tableName;
+    {
+        Testing::LogCapture logs;
+        Engine::ConfigDataGroupBase::DisposeAll();
+        EXPECT_GT(Engine::ConfigDataGroup<Config::ConfigGlobalUnit>::Instance()->Count(), 0);
+        EXPECT_EQ(logs.Count(Host::LogType::Error), 0);
+        Engine::ConfigDataGroupBase::DisposeAll();
+    }
+    Host::Application::SetStreamingAssetsPath(previous);
 }

@@ -1,4 +1,5 @@
-// The game's data set as built into Configs/: every table loads and the tables fit together.
+// The game's data set as the build installs it (the packaged folder beside the program): every
+// table loads and the tables fit together.
 #include "app/SDKManager.h"
 #include "common/LogCapture.h"
 #include "config/ConfigDataGroup.h"
@@ -9,6 +10,7 @@
 #include "config/StaticConfigUtil.h"
 #include "config/TableFixture.h"
 #include "host/Application.h"
+#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ using Host::LogType;
 class ContentDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Host::Application::SetStreamingAssetsPath(Testing::ProgramFolder().string());
+        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
         sdk_.Init();
         Engine::ConfigDataGroupBase::DisposeAll();
     }

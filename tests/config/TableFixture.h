@@ -17,9 +17,6 @@
 
 namespace Testing {
 
-// The folder of the running test program, where the build puts Configs/ beside it.
-inline std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
 template <class TTable>
 auto* AddRow(TTable& table, int key) {
     auto* entry = table.add_data();

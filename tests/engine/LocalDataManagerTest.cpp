@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,6 +175,22 @@ TEST_F(LocalDataManagerTest, FailedSaveKeepsTheOldFileAndTheChangedFlag) {
     manager_.SaveSetting();
     EXPECT_FALSE(manager_.m_bChange);
     EXPECT_EQ(ReadFile(), kBom + "new,2\n");
+}
+
+// The rename is the step that fails here: its own reason is logged, and no temporary file stays.
+TEST_F(LocalDataManagerTest, FailedReplaceLogsItsReasonAndLeavesNoTemporaryFile) {
+    fs::create_directories(FilePath() / "blocker");
+    manager_.AddLocalData("new", "2");
+    Testing::LogCapture log;
+    manager_.SaveSetting();
+    EXPECT_TRUE(manager_.m_bChange);
+    ASSERT_EQ(log.Count(Host::LogType::Warning), 1);
+    const std::string line = log.Texts(Host::LogType::Warning)[0];
+    EXPECT_NE(line.find("Could not replace"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Success"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::strerror(EISDIR)), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(dir_ / "Setting.ltr.tmp"));
+    EXPECT_TRUE(fs::is_directory(FilePath() / "blocker"));
 }
 
 TEST_F(LocalDataManagerTest, WithoutAFolderNothingIsReadOrWritten) {

@@ -18,11 +18,19 @@ class NullDeviceTest : public ::testing::Test {
 protected:
     NullDevice device{64, 32};
     std::shared_ptr<Mesh> quad = DeviceScenes::UnitQuad();
-    Material material{"Host/Unlit"};
+    Material material = Tinted();
     std::vector<Matrix4x4> matrices{At(1, 1), At(2, 2), At(3, 3)};
+
+    static Material Tinted() {
+        Material m("Host/Unlit");
+        m.SetColor("_Color", {1, 1, 1, 1});
+        m.SetColor("_color", {1, 1, 1, 1});
+        return m;
+    }
 };
 
 TEST_F(NullDeviceTest, RecordsDrawsWithCopiesOfWhatTheyWereGiven) {
+    device.SetCheckProperties(false);  // "_texIndex" is not Host/Unlit's: the record keeps what it was given
     material.renderQueue = 3000;
     material.blendMode = BlendMode::Additive;
     material.SetColor("_Color", {1, 0, 0, 1});
@@ -118,6 +126,42 @@ TEST_F(NullDeviceTest, CamerasDetachCommandBuffersAndCullLayers) {
     device.ClearCalls();
     device.RenderFrame(cameras, drawables);
     EXPECT_EQ(draws(), 1);
+}
+
+TEST_F(NullDeviceTest, ADestroyedCommandBufferIsNeverDrawn) {
+    auto draws = [this] {
+        int n = 0;
+        for (const DeviceCall& c : device.calls()) n += c.kind == DeviceCall::Kind::Draw;
+        return n;
+    };
+    CommandBuffer kept;
+    kept.DrawMeshInstanced(*quad, 0, material, 0, matrices, 1);
+    RenderCamera camera;
+    camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &kept);
+    RenderCamera copy;
+    {
+        CommandBuffer gone;
+        gone.DrawMeshInstanced(*quad, 0, material, 0, matrices, 3);
+        camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &gone);
+        camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &gone);  // twice: drawn twice
+        copy = camera;                                                    // a copy holds them too
+        EXPECT_EQ(camera.CommandBufferCount(CameraEvent::BeforeForwardAlpha), 3);
+        const RenderCamera* cameras[] = {&camera};
+        device.RenderFrame(cameras, {});
+        EXPECT_EQ(draws(), 3);
+    }
+    // The buffer went without being removed: neither camera draws it again.
+    EXPECT_EQ(camera.CommandBufferCount(CameraEvent::BeforeForwardAlpha), 1);
+    EXPECT_EQ(copy.CommandBufferCount(CameraEvent::BeforeForwardAlpha), 1);
+    device.ClearCalls();
+    const RenderCamera* both[] = {&camera, &copy};
+    device.RenderFrame(both, {});
+    ASSERT_EQ(draws(), 2);
+    for (const DeviceCall& c : device.calls()) {
+        if (c.kind == DeviceCall::Kind::Draw) {
+            EXPECT_EQ(c.count, 1);
+        }
+    }
 }
 
 TEST_F(NullDeviceTest, ResizeEventsChangeTheScreenSize) {

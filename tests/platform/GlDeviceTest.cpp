@@ -1,14 +1,19 @@
 #include "host/GlDevice.h"
 
 #include "host/NullDevice.h"
+#include "host/Shader.h"
 #include "host/ShaderLibrary.h"
 #include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -289,3 +294,109 @@ TEST(GlDeviceTest, ReleasedMeshesAndTexturesAreReplacedCleanly) {
 }
 
 }  // namespace
+
+// A draw must give exactly the properties its shader has (the optional ones may be left out), on
+// either backend, directly and through a camera's command buffer.
+TEST(DrawPropertiesTest, BothBackendsRefuseAPropertyTheShaderLacksOrOneItNeeds) {
+    const auto quad = DeviceScenes::UnitQuad();
+    const std::vector<Matrix4x4> matrices{At(1, 1), At(2, 2)};
+    struct Case {
+        const char* what;
+        bool valid;
+        void (*setUp)(Material&, MaterialPropertyBlock&);
+    } cases[] = {
+        {"everything given", true, [](Material&, MaterialPropertyBlock&) {}},
+        {"per-instance colour from the material", true,
+         [](Material& m, MaterialPropertyBlock& b) {
+             b.Clear();
+             m.SetColor("_color", {1, 1, 1, 1});
+         }},
+        {"optional texture given", true,
+         [](Material& m, MaterialPropertyBlock&) {
+             m.SetTexture("_MainTex", std::make_shared<const Texture2D>(2, 2));
+             m.SetFloat("_UseTexture", 1.0f);
+         }},
+        {"material names a property the shader lacks", false,
+         [](Material& m, MaterialPropertyBlock&) { m.SetFloat("_Glow", 1.0f); }},
+        {"block names an array the shader lacks", false,
+         [](Material&, MaterialPropertyBlock& b) {
+             b.SetFloatArray("_texIndex", {0, 1});
+         }},
+        {"block names a value the shader lacks", false,
+         [](Material&, MaterialPropertyBlock& b) {
+             b.SetVector("_Tint", {1, 1, 1, 1});
+         }},
+        {"tint missing", false, [](Material& m, MaterialPropertyBlock&) { m = Material("Host/Unlit"); }},
+        {"per-instance colour missing", false, [](Material&, MaterialPropertyBlock& b) { b.Clear(); }},
+    };
+    std::vector<std::unique_ptr<Device>> devices;
+    devices.push_back(std::make_unique<NullDevice>(8, 8));
+    std::string why;
+    if (auto gl = DeviceScenes::MakeGl(8, 8, why)) devices.push_back(std::move(gl));
+    for (auto& device : devices) {
+#ifdef NDEBUG
+        EXPECT_FALSE(device->checkProperties()) << device->backendName();
+#else
+        EXPECT_TRUE(device->checkProperties()) << device->backendName();
+#endif
+        for (const Case& c : cases) {
+            Material material = Unlit();
+            MaterialPropertyBlock block;
+            block.SetVectorArray("_color", {{1, 1, 1, 1}, {1, 1, 1, 1}});
+            c.setUp(material, block);
+            const MaterialPropertyBlock* properties = block.isEmpty() ? nullptr : &block;
+            device->SetCheckProperties(true);
+            CommandBuffer buffer;
+            buffer.DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties);
+            RenderCamera camera;
+            camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &buffer);
+            const RenderCamera* cameras[] = {&camera};
+            if (c.valid) {
+                EXPECT_NO_THROW(device->DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties))
+                    << device->backendName() << ": " << c.what;
+                EXPECT_NO_THROW(device->RenderFrame(cameras, {})) << device->backendName() << ": " << c.what;
+            } else {
+                EXPECT_THROW(device->DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties),
+                             std::invalid_argument)
+                    << device->backendName() << ": " << c.what;
+                EXPECT_THROW(device->RenderFrame(cameras, {}), std::invalid_argument)
+                    << device->backendName() << ": " << c.what;
+                // Unchecked, the same draw goes through.
+                device->SetCheckProperties(false);
+                EXPECT_NO_THROW(device->DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties))
+                    << device->backendName() << ": " << c.what;
+            }
+        }
+    }
+    if (devices.size() == 1) GTEST_SKIP() << "checked on the null device only; EGL: " << why;
+}
+
+TEST(DrawPropertiesTest, AShaderDeclaresItsUniformsAndInstanceInputs) {
+    ShaderLibrary::Register({"Test/Declared",
+                             R"(#version 330 core
+layout(location = 0) in vec3 inPosition;
+in mat4 _instanceMatrix;  // the device's
+in float _phase; /* an instance input */
+uniform mat4 _ViewProj;
+uniform float _Speed = 1.0;
+void main() { gl_Position = _ViewProj * _instanceMatrix * vec4(inPosition * _phase * _Speed, 1.0); }
+)",
+                             R"(#version 330 core
+uniform vec4 _Color;
+uniform sampler2D _Mask;
+out vec4 fragColor;
+void main() { fragColor = _Color * texture(_Mask, vec2(0.0)); }
+)",
+                             {"_Mask"}});
+    const auto properties = ShaderLibrary::Properties("Test/Declared");
+    ASSERT_NE(properties, nullptr);
+    auto ids = [](std::initializer_list<const char*> names) {
+        std::vector<int> out;
+        for (const char* n : names) out.push_back(Shader::PropertyToID(n));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(properties->declared, ids({"_instanceMatrix", "_phase", "_ViewProj", "_Speed", "_Color", "_Mask"}));
+    EXPECT_EQ(properties->needed, ids({"_phase", "_Speed", "_Color"}));
+    EXPECT_EQ(ShaderLibrary::Properties("no/such/shader"), nullptr);
+}

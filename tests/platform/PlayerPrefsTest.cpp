@@ -55,17 +55,47 @@ TEST_F(PlayerPrefsTest, UnsavedValuesAreLostOnReload) {
     EXPECT_FALSE(Host::PlayerPrefs::HasKey("a"));
 }
 
-TEST_F(PlayerPrefsTest, ADamagedFileIsIgnoredWhole) {
-    for (const char* text : {"not prefs\n", "quor-prefs 1\ni\ta\t1\nx\tb\t2\n", "quor-prefs 1\ns\tk\tbad\\q\n"}) {
+// A bad line is logged and dropped; the good ones stay, and survive the next save (as at quit).
+TEST_F(PlayerPrefsTest, ABadLineIsDroppedAndTheGoodOnesKept) {
+    const struct {
+        const char* text;
+        int badLine;
+    } cases[] = {
+        {"quor-prefs 1\ni\ta\t1\nx\tb\t2\ns\tc\tthree\n", 3},       // unknown type
+        {"quor-prefs 1\ni\ta\t1\ns\tk\tbad\\q\ns\tc\tthree\n", 3},  // bad escape
+        {"quor-prefs 1\ni\ta\t1\nno tabs\ns\tc\tthree\n", 3},       // not an entry
+        {"not prefs\ni\ta\t1\ns\tc\tthree\n", 1},                   // no header
+    };
+    for (const auto& c : cases) {
         {
             std::ofstream out(Host::PlayerPrefs::FilePath(), std::ios::trunc);
-            out << text;
+            out << c.text;
         }
         Testing::LogCapture logs;
         Host::PlayerPrefs::Reload();
-        EXPECT_FALSE(Host::PlayerPrefs::HasKey("a")) << text;
-        EXPECT_TRUE(logs.Has(Host::LogType::Warning, "damaged")) << text;
+        EXPECT_EQ(Host::PlayerPrefs::GetInt("a"), 1) << c.text;
+        EXPECT_EQ(Host::PlayerPrefs::GetString("c"), "three") << c.text;
+        EXPECT_FALSE(Host::PlayerPrefs::HasKey("b")) << c.text;
+        EXPECT_FALSE(Host::PlayerPrefs::HasKey("k")) << c.text;
+        EXPECT_TRUE(logs.Has(Host::LogType::Warning, "bad line " + std::to_string(c.badLine))) << c.text;
+        ASSERT_TRUE(Host::PlayerPrefs::Save());
+        Host::PlayerPrefs::Reload();
+        EXPECT_EQ(Host::PlayerPrefs::GetInt("a"), 1) << c.text;
+        EXPECT_EQ(Host::PlayerPrefs::GetString("c"), "three") << c.text;
     }
+}
+
+TEST_F(PlayerPrefsTest, AFailedSaveKeepsNoTemporaryFile) {
+    Host::PlayerPrefs::SetInt("a", 1);
+    // A folder where the file should be: writing the temporary file works, the rename fails.
+    std::filesystem::create_directories(std::filesystem::path(Host::PlayerPrefs::FilePath()) / "blocker");
+    Testing::LogCapture logs;
+    EXPECT_FALSE(Host::PlayerPrefs::Save());
+    EXPECT_TRUE(logs.Has(Host::LogType::Warning, "Could not replace")) << logs.Texts(Host::LogType::Warning).size();
+    EXPECT_FALSE(std::filesystem::exists(Host::PlayerPrefs::FilePath() + ".tmp"));
+    std::filesystem::remove_all(Host::PlayerPrefs::FilePath());
+    EXPECT_TRUE(Host::PlayerPrefs::Save());
+    EXPECT_FALSE(std::filesystem::exists(Host::PlayerPrefs::FilePath() + ".tmp"));
 }
 
 TEST_F(PlayerPrefsTest, AnotherFolderMeansAnotherStore) {

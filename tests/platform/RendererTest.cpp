@@ -1,5 +1,6 @@
 #include "host/Renderer.h"
 
+#include "host/Camera.h"
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/NullDevice.h"
@@ -29,6 +30,8 @@ protected:
 TEST_F(RendererTest, SceneRenderersDrawByQueueThenSortingOrder) {
     auto quad = DeviceScenes::UnitQuad();
     auto opaque = std::make_shared<Material>("Host/Unlit");
+    opaque->SetColor("_Color", {1, 1, 1, 1});
+    opaque->SetColor("_color", {1, 1, 1, 1});
     GameObject* back = GameObject::Create("back");
     back->AddComponent<SpriteRenderer>()->sprite = Solid(2, 2, {255, 0, 0, 255});
     back->GetComponent<SpriteRenderer>()->sortingOrder = 5;
@@ -92,6 +95,54 @@ TEST_F(RendererTest, SpriteCoversItsSizeInWorldUnitsUnderItsParent) {
     EXPECT_EQ(at(33, 20), black);
     EXPECT_EQ(at(30, 22), black);
     EXPECT_EQ(at(30, 17), black);
+}
+
+// A renderer reaches "the battle camera" through the scene camera: the buffers it attaches there
+// are drawn when the scene is drawn with its cameras, from where the camera's object stands.
+TEST_F(RendererTest, SceneCamerasDrawWithTheirRenderCamerasAndBuffers) {
+    GameObject* battle = GameObject::Create("Battle Camera");
+    auto* camera = battle->AddComponent<Camera>(true);
+    battle->transform()->SetLocalPosition({3, 4, -10});
+    camera->orthographicSize = 7;
+    GameObject* ui = GameObject::Create("UI Camera");
+    ui->AddComponent<Camera>()->renderCamera().depth = 5;
+    GameObject* off = GameObject::Create("Off Camera");
+    off->AddComponent<Camera>();
+    off->SetActive(false);
+    ASSERT_EQ(Camera::main(), camera);
+
+    auto quad = DeviceScenes::UnitQuad();
+    Material material("Host/Unlit");
+    material.SetColor("_Color", {1, 1, 1, 1});
+    material.SetColor("_color", {1, 1, 1, 1});
+    const std::vector<Matrix4x4> matrices{DeviceScenes::At(0, 0), DeviceScenes::At(1, 1)};
+    CommandBuffer buffer;
+    buffer.DrawMeshInstanced(*quad, 0, material, 0, matrices, 2);
+    Camera::main()->renderCamera().AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &buffer);
+
+    std::vector<const RenderCamera*> cameras;
+    Camera::CollectRenderCameras(cameras);
+    ASSERT_EQ(cameras.size(), 2u);
+    const RenderCamera& view = camera->renderCamera();
+    EXPECT_EQ(view.position, (Vector3{3, 4, -10}));
+    EXPECT_EQ(view.orthographicSize, 7);
+    battle->transform()->SetLocalPosition({5, 4, -10});  // followed on the next draw
+    camera->orthographicSize = 2;
+
+    NullDevice device(100, 100);
+    Renderer::RenderScene(device);
+    std::vector<Matrix4x4> viewProjections;
+    int draws = 0;
+    for (const DeviceCall& c : device.calls()) {
+        if (c.kind == DeviceCall::Kind::SetViewProjection) viewProjections.push_back(c.viewProjection);
+        if (c.kind == DeviceCall::Kind::Draw) draws += c.count;
+    }
+    RenderCamera expected;
+    expected.position = {5, 4, -10};
+    expected.orthographicSize = 2;
+    ASSERT_EQ(viewProjections.size(), 2u);  // the battle camera, then the UI camera (higher depth)
+    EXPECT_EQ(viewProjections[0], expected.ViewProjection(100, 100));
+    EXPECT_EQ(draws, 2);  // the buffer, on the battle camera only
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -262,4 +264,80 @@ TEST_F(ZebTest, AFileWhereAFolderIsNeededIsAWriteFailure) {
     std::ofstream(fs::path(OutDir()) / "dir", std::ios::binary) << "a file, not a folder";
     const std::string zip = WriteArchive(BuildZip({{"dir/file.txt", "x"}}));
     EXPECT_EQ(Engine::Utils::TOOLUnCompress(zip, OutDir()), ZEB_ERR_WRITE);
+}
+
+namespace {
+
+// An archive written with minizip: each entry `size` zero bytes, deflated at the best level.
+void WriteZeros(const std::string& path, const std::vector<std::pair<std::string, std::size_t>>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), 0);
+    ASSERT_NE(zip, nullptr);
+    const std::vector<char> block(1 << 20, '\0');
+    for (const auto& [name, size] : entries) {
+        ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_BEST_COMPRESSION),
+                  ZIP_OK);
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t n = std::min(block.size(), size - done);
+            ASSERT_EQ(zipWriteInFileInZip(zip, block.data(), static_cast<unsigned>(n)), ZIP_OK);
+            done += n;
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+bool WroteNothing(const fs::path& out) { return !fs::exists(out) || fs::is_empty(out); }
+
+}  // namespace
+
+// A few kilobytes that inflate to tens of megabytes are refused before anything is written.
+TEST_F(ZebTest, AZipBombIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::size_t>> entries;
+    } cases[] = {
+        {"one entry", {{"bomb.bin", 64u << 20}}},
+        {"many entries", {{"a.bin", 8u << 20}, {"b.bin", 8u << 20}, {"c/d.bin", 8u << 20}, {"e.bin", 8u << 20}}},
+    };
+    for (const auto& c : cases) {
+        const std::string zip = (root_ / "bomb.zip").string();
+        WriteZeros(zip, c.entries);
+        std::uint64_t total = 0;
+        for (const auto& entry : c.entries) total += entry.second;
+        ASSERT_GT(total, fs::file_size(zip) * ZEB_MAX_RATIO) << c.what;  // the archive is a bomb
+        EXPECT_EQ(Engine::Utils::TOOLUnCompress(zip, OutDir()), ZEB_ERR_TOO_LARGE) << c.what;
+        EXPECT_TRUE(WroteNothing(OutDir())) << c.what;
+    }
+}
+
+// Entries that declare more than the total limit are refused on their declared sizes, however
+// little they hold; the ratio alone would have let this archive through.
+TEST_F(ZebTest, DeclaredSizesBeyondTheTotalLimitAreRefused) {
+    const std::string zip = (root_ / "big.zip").string();
+    zipFile out = zipOpen64(zip.c_str(), 0);
+    ASSERT_NE(out, nullptr);
+    std::string payload(6u << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& ch : payload) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::uint64_t half = ZEB_MAX_UNPACKED_BYTES / 2;
+    for (const auto& [name, declared] : {std::pair<const char*, std::uint64_t>{"a.bin", half}, {"b.bin", half + 1}}) {
+        ASSERT_EQ(zipOpenNewFileInZip2(out, name, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1), ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(out, payload.data(), static_cast<unsigned>(payload.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZipRaw(out, static_cast<uLong>(declared), 0), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(out, nullptr), ZIP_OK);
+    ASSERT_LE(ZEB_MAX_UNPACKED_BYTES + 1, fs::file_size(zip) * ZEB_MAX_RATIO);
+    EXPECT_EQ(Engine::Utils::TOOLUnCompress(zip, OutDir()), ZEB_ERR_TOO_LARGE);
+    EXPECT_TRUE(WroteNothing(OutDir()));
+}
+
+// Below the size where the ratio counts, highly compressible entries unpack as ever.
+TEST_F(ZebTest, SmallHighlyCompressibleArchivesStillUnpack) {
+    const std::string zip = (root_ / "zeros.zip").string();
+    WriteZeros(zip, {{"zeros.bin", ZEB_RATIO_FREE_BYTES / 2}, {"more/zeros.bin", ZEB_RATIO_FREE_BYTES / 2}});
+    ASSERT_GT(ZEB_RATIO_FREE_BYTES, fs::file_size(zip) * ZEB_MAX_RATIO);
+    ASSERT_EQ(Engine::Utils::TOOLUnCompress(zip, OutDir()), ZEB_OK);
+    EXPECT_EQ(Read(fs::path(OutDir()) / "zeros.bin"), std::string(ZEB_RATIO_FREE_BYTES / 2, '\0'));
+    EXPECT_EQ(fs::file_size(fs::path(OutDir()) / "more/zeros.bin"), ZEB_RATIO_FREE_BYTES / 2);
 }

@@ -171,6 +171,80 @@ TEST(BattleEntityTest, LocalClockTurnsEngineTimeIntoTargetFrames) {
     EXPECT_EQ(world.FrameRate(), 9);
 }
 
+// Engine time turns into whole milliseconds with ties to even: a 0.5 ms tie goes to the even side.
+TEST(BattleEntityTest, LocalClockRoundsHalfMillisecondsToEven) {
+    const struct {
+        float seconds;
+        int ms;
+    } cases[] = {{0.0005f, 0}, {0.0015f, 2}, {0.0025f, 2}, {0.0035f, 4}, {0.0105f, 10}, {0.0125f, 12}, {0.0004f, 0}};
+    for (const auto& c : cases) {
+        BattleEntity world(2);
+        world.SetTargetFrameRate(0);
+        world.TickLogic(0.0f);  // restarts the clock
+        world.TickLogic(c.seconds);
+        EXPECT_EQ(world.TickElapseTime(), c.ms) << c.seconds;
+        EXPECT_EQ(world.TargetFrameRate(), 0) << c.seconds;
+    }
+    // Ties add up as ties: forty 2.5 ms steps are 80 ms, not 120.
+    BattleEntity world(2);
+    world.SetTargetFrameRate(0);
+    world.TickLogic(0.0f);
+    for (int i = 0; i < 40; ++i) world.TickLogic(0.0025f);
+    EXPECT_EQ(world.TargetFrameRate(), 0);
+    EXPECT_EQ(world.TickElapseTime(), 80);
+}
+
+namespace {
+
+// Creates a puppet in frame 5 and deletes it in frame 6, every time those frames run.
+class LandingFrameScript {
+public:
+    explicit LandingFrameScript(BattleEntity& world_) : world(world_) {
+        world.OnTickFrameRate.Combine({this, &LandingFrameScript::OnFrame});
+    }
+    void OnFrame(int frame) {
+        if (frame == 5) {
+            made = world.Puppets().Create(1, 0, true);
+            made->Start();
+            ++creations;
+        }
+        if (frame == 6 && made) world.Puppets().Delete(made);
+    }
+    BattleEntity& world;
+    Quor::Puppet* made = nullptr;
+    int creations = 0;
+};
+
+}  // namespace
+
+// A rollback that lands on the frame an entity was created in, after it was deleted, leaves that
+// entity once: the re-run of the landing frame makes it again, and the deletion does not bring
+// back the first one.
+TEST(BattleEntityTest, AnEntityCreatedAtTheLandingFrameAndDeletedAfterExistsOnce) {
+    BattleEntity world(2);
+    LandingFrameScript script(world);
+    world.SetCorrectFrameRate(6);
+    EXPECT_EQ(world.Puppets().GetCampActiveCount(0), 0);
+    EXPECT_EQ(world.Puppets().DeleteRecorder().Count(), 1);
+
+    world.SetCorrectFrameRate(5);  // one step back, landing on frame 5
+    EXPECT_EQ(script.creations, 2);
+    EXPECT_EQ(world.Puppets().Count(), 1);
+    EXPECT_EQ(world.Puppets().GetCampActiveCount(0), 1);
+    EXPECT_EQ(world.Puppets().DeleteRecorder().Count(), 0);
+    ASSERT_NE(script.made, nullptr);
+    EXPECT_TRUE(script.made->Enable());
+    EXPECT_EQ(script.made->StartFrameRate(), 5);
+
+    world.SetCorrectFrameRate(7);  // forward again: deleted once more, and only it
+    EXPECT_EQ(world.Puppets().GetCampActiveCount(0), 0);
+    EXPECT_EQ(world.Puppets().DeleteRecorder().Count(), 1);
+
+    world.SetCorrectFrameRate(3);  // back before its creation: gone without a trace
+    EXPECT_EQ(world.Puppets().Count(), 0);
+    EXPECT_EQ(world.Puppets().DeleteRecorder().Count(), 0);
+}
+
 namespace {
 
 std::vector<std::string> g_order;

@@ -20,12 +20,14 @@ class Unit : public BaseEntity {
 public:
     int loads = 0;
     int disposes = 0;
+    int preloads = 0;
     Engine::SnapshotRecorder<int>* hp = nullptr;
 
     void Dispose() override {
         if (!IsDispose()) ++disposes;
         BaseEntity::Dispose();
     }
+    void OnPreload() override { ++preloads; }
 
 protected:
     void OnInitial() override {
@@ -376,6 +378,11 @@ TEST_F(EntityCollectionTest, PrecacheFillsThePool) {
     EXPECT_FALSE(last->Enable());
     EXPECT_EQ(units.PooledCount(4), 3);
     EXPECT_EQ(units.Count(), 0);
+    // Each precached entity ran its preload hook once; one taken from the pool does not run it again.
+    std::vector<Unit*> taken;
+    for (int i = 0; i < 3; ++i) taken.push_back(units.Create(4, 0, true));
+    for (Unit* u : taken) EXPECT_EQ(u->preloads, 1);
+    EXPECT_EQ(units.Create(4, 0, true)->preloads, 0);  // built on demand: no preload
 }
 
 TEST_F(EntityCollectionTest, CheckLogicUnknownErrorReportsAnEntityThatIsStillThere) {
