@@ -16,7 +16,10 @@ struct ShaderSource {
 class ShaderLibrary {
 public:
     // Built-ins: "Host/Unlit" (per-instance "_instanceMatrix" and "_color", texture "_MainTex" times
-    // "_Color") and "Host/VertexColor" (vertex colour times "_Color"). Both take "_ViewProj".
+    // "_Color") and "Host/VertexColor" (vertex colour times "_Color"); the battle sprite program
+    // "quor/Universal" (corners from the float texture "_dataTex", slices of "_TexArr", per-instance
+    // "_offset", "_color", "_texIndex"; "_Color" and "_param" per draw) and the ground shadow
+    // "common/commonshadow" (a soft disc in "_Color"). All take "_ViewProj".
     static std::optional<ShaderSource> Find(std::string_view name);
     static bool Exists(std::string_view name);
     // Adds or replaces a program. Thread-safe.
