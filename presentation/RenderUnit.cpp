@@ -29,6 +29,30 @@ bool DrawsBefore(const std::unique_ptr<RenderUnit::EntityInfo>& a, const std::un
     return a->serial < b->serial;
 }
 
+// Insertion sort: from the last frame the list is sorted but for the few records whose order
+// changed, so this is about one pass. Past a budget of moves it gives up (the list stays a
+// permutation) and the caller sorts outright; both give the one order of (sortedOrder, serial).
+bool InsertionSort(std::vector<std::unique_ptr<RenderUnit::EntityInfo>>& list) {
+    std::size_t budget = 4 * list.size() + 64;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        if (!DrawsBefore(list[i], list[i - 1])) continue;
+        std::unique_ptr<RenderUnit::EntityInfo> record = std::move(list[i]);
+        std::size_t j = i;
+        bool spent = false;
+        while (j > 0 && DrawsBefore(record, list[j - 1])) {
+            list[j] = std::move(list[j - 1]);
+            --j;
+            if (--budget == 0) {
+                spent = true;
+                break;
+            }
+        }
+        list[j] = std::move(record);
+        if (spent) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 RenderUnit::RenderUnit(std::unique_ptr<Host::Material> material, std::string name)
@@ -225,9 +249,8 @@ std::pair<int, int> RenderUnit::GetTextureRes() const {
 void RenderUnit::Render(Host::CommandBuffer& buffer, bool shadow) {
     if (entities_.empty() || !mat_) return;
     const PropertyIds& ids = Ids();
-    // Mostly sorted already from the last frame; equal orders keep their arrival order.
-    if (!std::is_sorted(entities_.begin(), entities_.end(), DrawsBefore))
-        std::sort(entities_.begin(), entities_.end(), DrawsBefore);
+    // Equal orders keep their arrival order, so the draw order is the same every frame.
+    if (!InsertionSort(entities_)) std::sort(entities_.begin(), entities_.end(), DrawsBefore);
     const std::size_t n = entities_.size();
     // The arrays keep their storage: sized to the record count, they only grow.
     render_matrix.resize(n);

@@ -216,6 +216,37 @@ TEST(RenderUnitTest, RecordsDrawBySortOrderWithTiesInArrivalOrderAndArraysFollow
     EXPECT_EQ(draw.properties.floatArrays().at(Host::Shader::PropertyToID("_texIndex")), (std::vector<float>{3, 0, 2}));
 }
 
+// Many records far out of order, then a few orders changed: both give (order, arrival) order.
+TEST(RenderUnitTest, ManyRecordsSortByOrderThenArrival) {
+    auto atlas = Testing::MakeAtlas(4, 4);
+    auto unit = SpriteUnit();
+    unit->InitAnims(atlas, {CornerAnim("a", atlas, {6})}, true);
+    std::vector<RenderUnit::EntityInfo*> records;
+    for (int i = 0; i < 600; ++i) {
+        records.push_back(unit->AddComponentEx(nullptr));
+        records.back()->sortedOrder = (600 - i) / 4;  // reversed, in runs of ties
+        records.back()->matrix.at(0, 3) = static_cast<float>(i);
+    }
+    Host::CommandBuffer buffer;
+    auto expectOrder = [&](const char* when) {
+        buffer.Clear();
+        unit->Render(buffer, false);
+        const auto& drawn = buffer.commands()[0].matrices;
+        ASSERT_EQ(drawn.size(), 600u);
+        for (std::size_t k = 1; k < drawn.size(); ++k) {
+            const auto a = static_cast<std::size_t>(drawn[k - 1].at(0, 3));
+            const auto b = static_cast<std::size_t>(drawn[k].at(0, 3));
+            const bool inOrder = records[a]->sortedOrder < records[b]->sortedOrder ||
+                                 (records[a]->sortedOrder == records[b]->sortedOrder && a < b);
+            ASSERT_TRUE(inOrder) << when << ": record " << a << " before " << b;
+        }
+    };
+    expectOrder("reversed");
+    for (int i = 0; i < 600; i += 7) records[static_cast<std::size_t>(i)]->sortedOrder += (i % 3) - 1;
+    expectOrder("a few changed");
+    expectOrder("unchanged");
+}
+
 TEST(RenderUnitTest, ShadowPassDrawsFirstWithItsOwnMaterial) {
     auto atlas = Testing::MakeAtlas(4, 4);
     auto unit = SpriteUnit();
