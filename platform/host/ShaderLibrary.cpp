@@ -1,5 +1,7 @@
 #include "host/ShaderLibrary.h"
 
+#include "ContentShaders.h"
+
 #include <map>
 #include <mutex>
 
@@ -56,76 +58,12 @@ out vec4 fragColor;
 void main() { fragColor = color * _Color; }
 )";
 
-// The battle sprite program. The mesh only numbers corners (position x = v); each instance's
-// corners come from texels "_offset".x + v of "_dataTex" as (x, y, u, v). Corners at or past the
-// instance's corner count "_offset".y collapse onto one point outside the view, so their triangles
-// draw nothing. "_param" bends the sprite plane: x' = x + p.x * y, y' = p.y + p.z * y (the shadow
-// pass flattens and mirrors the sprite onto the ground; (0, 0, 1) leaves it as it is).
-constexpr const char* kUniversalVertex = R"(#version 330 core
-layout(location = 0) in vec3 inPosition;
-in mat4 _instanceMatrix;
-in vec4 _offset;
-in vec4 _color;
-in float _texIndex;
-uniform mat4 _ViewProj;
-uniform sampler2D _dataTex;
-uniform vec4 _param;
-out vec3 uvw;
-out vec4 tint;
-void main() {
-    int v = int(inPosition.x + 0.5);
-    tint = _color;
-    if (float(v) >= _offset.y - 0.5) {
-        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-        uvw = vec3(0.0);
-        return;
-    }
-    int t = int(_offset.x + 0.5) + v;
-    vec4 corner = texelFetch(_dataTex, ivec2(t % 256, t / 256), 0);
-    vec2 p = vec2(corner.x + _param.x * corner.y, _param.y + _param.z * corner.y);
-    gl_Position = _ViewProj * _instanceMatrix * vec4(p, 0.0, 1.0);
-    uvw = vec3(corner.zw, _texIndex);
-}
-)";
-
-// The instance colour's alpha is its mode: 0 adds the colour, 1 multiplies by it; "_Color"
-// multiplies the result (black at 0.3 for a shadow, white otherwise).
-constexpr const char* kUniversalFragment = R"(#version 330 core
-in vec3 uvw;
-in vec4 tint;
-uniform sampler2DArray _TexArr;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() {
-    vec4 texel = texture(_TexArr, uvw);
-    vec3 added = min(texel.rgb + tint.rgb, vec3(1.0));
-    vec3 rgb = mix(added, texel.rgb * tint.rgb, clamp(tint.a, 0.0, 1.0));
-    fragColor = vec4(rgb, texel.a) * _Color;
-}
-)";
-
-// The ground shadow: a soft disc over the quad's texture coordinates in "_Color".
-constexpr const char* kShadowVertex = R"(#version 330 core
-layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec2 inUV;
-in mat4 _instanceMatrix;
-uniform mat4 _ViewProj;
-out vec2 uv;
-void main() {
-    gl_Position = _ViewProj * _instanceMatrix * vec4(inPosition, 1.0);
-    uv = inUV;
-}
-)";
-
-constexpr const char* kShadowFragment = R"(#version 330 core
-in vec2 uv;
-uniform vec4 _Color;
-out vec4 fragColor;
-void main() {
-    float d = length(uv * 2.0 - 1.0);
-    fragColor = vec4(_Color.rgb, _Color.a * (1.0 - smoothstep(0.55, 1.0, d)));
-}
-)";
+// The battle sprite programs are game content (content/shaders/, packaged with the assets) built
+// in from the same files: "quor/Universal" and the ground shadow "common/commonshadow".
+constexpr const char* kUniversalVertex = ContentShaders::quor_Universal_vert;
+constexpr const char* kUniversalFragment = ContentShaders::quor_Universal_frag;
+constexpr const char* kShadowVertex = ContentShaders::common_commonshadow_vert;
+constexpr const char* kShadowFragment = ContentShaders::common_commonshadow_frag;
 
 struct Library {
     std::mutex mutex;
