@@ -123,6 +123,25 @@ TEST(RenderUnitTest, AFrameOfMoreThan255CornersIsRefusedWithItsAnimation) {
     EXPECT_TRUE(log.Has(LogType::Error, "anim frame corners overflow! big:258"));
 }
 
+// A key-frame sprite from a bundle may be malformed: a corner naming no vertex (or no texture
+// coordinate) becomes a zero texel, logged, and the frame keeps its place.
+TEST(RenderUnitTest, ACornerNamingNoVertexIsLoggedAndZeroed) {
+    Testing::LogCapture log;
+    auto atlas = Testing::MakeAtlas(8, 8);
+    auto sprite = std::make_shared<Host::Sprite>(*CornerSprite(atlas, 6));
+    sprite->name = "broken";
+    sprite->triangles[4] = 9;
+    sprite->uv.pop_back();  // vertex 3 has no texture coordinate
+    auto unit = SpriteUnit();
+    unit->InitAnims(atlas, {Anim("a", {sprite})}, true);
+    EXPECT_TRUE(log.Has(LogType::Error, "sprite broken: corner 3 names no vertex"));
+    EXPECT_TRUE(log.Has(LogType::Error, "sprite broken: corner 4 names no vertex"));
+    EXPECT_EQ(unit->Data()[3], Host::Vector4{});
+    EXPECT_EQ(unit->Data()[4], Host::Vector4{});
+    EXPECT_EQ(unit->Data()[5], (Host::Vector4{1, 0.5f, 0.1f, 0.5f}));
+    EXPECT_EQ(unit->DataOffset(), 6);
+}
+
 TEST(RenderUnitTest, AnAtlasTwiceAddsNothingAndTheLastAtlasWinsASharedName) {
     auto first = Testing::MakeAtlas(8, 8, {255, 0, 0, 255});
     auto second = Testing::MakeAtlas(8, 8, {0, 255, 0, 255});
