@@ -1,5 +1,6 @@
 #include "host/ShaderLibrary.h"
 
+#include "ContentShaders.h"
 #include "host/Shader.h"
 
 #include <algorithm>
@@ -146,6 +147,13 @@ struct Entry {
     std::shared_ptr<const ShaderProperties> properties;
 };
 
+// The battle sprite programs are game content (content/shaders/, packaged with the assets) built
+// in from the same files: "quor/Universal" and the ground shadow "common/commonshadow".
+constexpr const char* kUniversalVertex = ContentShaders::quor_Universal_vert;
+constexpr const char* kUniversalFragment = ContentShaders::quor_Universal_frag;
+constexpr const char* kShadowVertex = ContentShaders::common_commonshadow_vert;
+constexpr const char* kShadowFragment = ContentShaders::common_commonshadow_frag;
+
 struct Library {
     std::mutex mutex;
     std::map<std::string, Entry, std::less<>> byName;
@@ -157,6 +165,8 @@ struct Library {
     Library() {
         Add({"Host/Unlit", kUnlitVertex, kUnlitFragment, {"_MainTex", "_UseTexture"}});
         Add({"Host/VertexColor", kVertexColorVertex, kVertexColorFragment});
+        Add({"quor/Universal", kUniversalVertex, kUniversalFragment});
+        Add({"common/commonshadow", kShadowVertex, kShadowFragment});
     }
 };
 

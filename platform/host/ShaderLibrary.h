@@ -29,7 +29,10 @@ class ShaderLibrary {
 public:
     // Built-ins: "Host/Unlit" (per-instance "_instanceMatrix" and "_color", times "_Color", and
     // texture "_MainTex" when "_UseTexture" is 1; both optional) and "Host/VertexColor" (vertex
-    // colour times "_Color"). Both take "_ViewProj".
+    // colour times "_Color"); the battle sprite program "quor/Universal" (corners from the float
+    // texture "_dataTex", slices of "_TexArr", per-instance "_offset", "_color", "_texIndex"; "_Color"
+    // and "_param" per draw) and the ground shadow "common/commonshadow" (a soft disc in "_Color").
+    // All take "_ViewProj".
     static std::optional<ShaderSource> Find(std::string_view name);
     // Null for a name no program has. The table stays valid after the program is replaced.
     static std::shared_ptr<const ShaderProperties> Properties(std::string_view name);
