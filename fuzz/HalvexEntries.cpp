@@ -4,12 +4,9 @@
 #include "halvex/Halvex.h"
 #include "host/Debug.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -32,11 +29,7 @@ const char* OnConfig(const char*, uint32_t) { return nullptr; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        Host::Debug::SetSink([](Host::LogType, std::string_view) {});
-        std::freopen("/dev/null", "w", stderr);  // the library's own log lines
-        return true;
-    }();
+    static const bool quiet = (Host::Debug::SetSink([](Host::LogType, std::string_view) {}), true);
     (void)quiet;
     static const auto create = Get<MainLogic_Create_t>("MainLogic_Create");
     static const auto initModule = Get<MainLogic_InitModule_t>("MainLogic_InitModule");
