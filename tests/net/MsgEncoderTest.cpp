@@ -111,6 +111,11 @@ TEST(MsgEncoderTest, ConversionsOfLooseValues) {
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": true})")), (Bytes{0x08, 0x01}));
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": ["0.5", 1e300]})")),
               (Bytes{0x08, 0x01, 0x25, 0x02, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x7F}));
+    // A float is its text parsed as a float: the printed maximum 3.4028235e38 is the largest float,
+    // as a number or a text and of either sign; just past the halfway point to 2^128 is infinity.
+    EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": [3.4028235e38, "-3.4028235e38", 3.4028236e38, 1e-50]})")),
+              (Bytes{0x08, 0x01, 0x25, 0x04, 0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF,
+                     0x7F, 0xFF, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST(MsgEncoderTest, SelfReferentialSchemaIsCapped) {
