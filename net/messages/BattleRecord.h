@@ -11,7 +11,7 @@
 // - a single number, enumeration or bool is always written, also at its default; a text is written
 //   when present (also empty); a required text that is absent fails the write; lists are never
 //   packed (one key per element);
-// - Clear sets every field to its default: numbers to the given value (0 unless stated), lists
+// - Clear sets every field to its default: numbers to `Value(n)` (0 when none is given), lists
 //   emptied, texts to the empty text unless the default is `kAbsent`.
 #include "net/JsonObject.h"
 #include "net/ProtoReader.h"
