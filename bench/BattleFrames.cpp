@@ -1,5 +1,7 @@
 // Frames per second through the battle frame writer (record -> body -> packed frame) and reader
-// (frame check -> view -> record), for a small operation and a four-player roster.
+// (frame check -> view -> record), for a small operation and a four-player roster, with the heap
+// allocations per frame.
+#include "bench/AllocationCounter.h"
 #include "net/BaseStructRecv.h"
 #include "net/BaseStructSend.h"
 #include "net/BattleFrame.h"
@@ -48,6 +50,7 @@ GameMsg::MsgHero Roster() {
 template <class Record>
 void WriteFrames(benchmark::State& state, const Record& record, int id) {
     NetDriver::BaseStructSend frame;
+    const long before = Bench::Allocations();
     for (auto _ : state) {
         frame.Reset(id);
         if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) state.SkipWithError("write failed");
@@ -56,6 +59,8 @@ void WriteFrames(benchmark::State& state, const Record& record, int id) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["frame_bytes"] = static_cast<double>(frame.buffer.size());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 template <class Record>
@@ -68,6 +73,7 @@ void ReadFrames(benchmark::State& state, const Record& record, int id) {
     NetDriver::BaseStructRecv view(id);
     Record received;
     std::string error;
+    const long before = Bench::Allocations();
     for (auto _ : state) {
         if (!NetDriver::BattleFrame::Accept(frame.buffer.data(), length, id)) state.SkipWithError("frame refused");
         view.iMsgID = id;
@@ -77,6 +83,8 @@ void ReadFrames(benchmark::State& state, const Record& record, int id) {
         benchmark::DoNotOptimize(received);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(Bench::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_WriteBattleOpt(benchmark::State& state) {
