@@ -33,7 +33,7 @@ std::unique_ptr<Battle> Battle::Create(int battleType, const ConfigSource& sourc
     if (!log) log = [](const std::string& text) { std::fprintf(stderr, "Halvex: %s\n", text.c_str()); };
     Tables tables;
     if (!LoadTables(battleType, source, log, tables)) {
-        log("BattleInit refused,battleType:" + std::to_string(battleType));
+        log("MainLogic_BattleInit refused: the rules cannot read their tables,battleType:" + std::to_string(battleType));
         return nullptr;
     }
     return std::unique_ptr<Battle>(new Battle(battleType, std::move(tables), std::move(lines), std::move(log)));
@@ -244,10 +244,7 @@ void Battle::OnTick(std::uint32_t serverFrame) {
         return;
     }
     lastServerFrame_ = serverFrame;
-    if (!started_) {
-        earlyTicks_.push_back(serverFrame);
-        return;
-    }
+    if (!started_) return;  // ticks before the start are the server's, not the battle's
     if (awaitingReplay_ || replaying_) return;  // the catch-up runs these frames
     if (!offsetKnown_) {
         offset_ = static_cast<std::int64_t>(serverFrame) - (frame_ + 1);
@@ -349,15 +346,7 @@ void Battle::FinishReplay() {
 void Battle::BattleStart(bool reconnect) {
     if (started_) return;
     started_ = true;
-    if (reconnect) {
-        awaitingReplay_ = true;
-        earlyTicks_.clear();
-        return;
-    }
-    const std::vector<std::uint32_t> early = std::move(earlyTicks_);
-    earlyTicks_.clear();
-    for (const std::uint32_t t : early) OnTick(t);
-    Deliver();
+    awaitingReplay_ = reconnect;
 }
 
 void Battle::OnDisconnect() {
@@ -429,9 +418,9 @@ void Battle::RunFrame() {
     BossStep();
     HeroesAttack();
     if (IsMelee(battleType_) && tables_.phases.size() > 1) {
-        const std::size_t phase =
-            std::min<std::size_t>(tables_.phases.size() - 1,
-                                  static_cast<std::size_t>(static_cast<std::int64_t>(frame_) * kFrameMs / kMeleePhaseMs));
+        const std::size_t phase = std::min<std::size_t>(
+            tables_.phases.size() - 1,
+            static_cast<std::size_t>(static_cast<std::int64_t>(frame_) * kFrameMs / kMeleePhaseMs));
         if (phase != phaseIndex_) {
             phaseIndex_ = phase;
             Emit({69, frame_, tables_.phases[phase].id});
@@ -707,7 +696,8 @@ void Battle::MoveMonsters() {
         if (!p.alive) continue;
         for (auto it = p.monsters.begin(); it != p.monsters.end();) {
             Monster& m = it->second;
-            m.dist = static_cast<std::int32_t>(std::min<std::int64_t>(tables_.board.totalDist, std::int64_t{m.dist} + m.speed));
+            m.dist = static_cast<std::int32_t>(
+                std::min<std::int64_t>(tables_.board.totalDist, std::int64_t{m.dist} + m.speed));
             Emit({24, frame_, camp, m.inst, m.dist});
             if (m.dist >= tables_.board.totalDist) {
                 Emit({22, frame_, camp, m.inst});
@@ -771,9 +761,11 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
             }
         hp = Scale(s->hp, mr.hpBase);
         const std::int32_t factor =
-            tables_.phases.empty() ? kRateFactor : tables_.phases[std::min(phaseIndex_, tables_.phases.size() - 1)].killBonusFactor;
+            tables_.phases.empty() ? kRateFactor
+                                   : tables_.phases[std::min(phaseIndex_, tables_.phases.size() - 1)].killBonusFactor;
         energy = Scale(s->sp, factor);
-    } else if (const auto pvp = tables_.pvpStrength.find(wave); pvp != tables_.pvpStrength.end() && !pvp->second.empty()) {
+    } else if (const auto pvp = tables_.pvpStrength.find(wave);
+               pvp != tables_.pvpStrength.end() && !pvp->second.empty()) {
         const StrengthRow* s = &pvp->second.back();
         for (const StrengthRow& r : pvp->second)
             if (elapsed <= r.time) {
@@ -817,10 +809,7 @@ void Battle::SpawnStep() {
     if (empty) Log("wave without monsters skipped,wave:" + std::to_string(wave));
     if (!empty && entryIndex_ == 0) {
         const auto boss = tables_.pvpBoss.find(wave);
-        if (boss != tables_.pvpBoss.end()) {
-            bossFrame_ = frame_ + std::max(1, Frames(boss->second.interval));
-            bossWave_ = wave;
-        }
+        if (boss != tables_.pvpBoss.end()) bosses_.emplace(frame_ + std::max(1, Frames(boss->second.interval)), wave);
     }
     if (!empty) {
         const WaveEntry& e = entries->second[entryIndex_];
@@ -841,24 +830,31 @@ void Battle::SpawnStep() {
 }
 
 void Battle::BossStep() {
-    if (bossFrame_ < 0 || frame_ < bossFrame_) return;
-    bossFrame_ = -1;
-    const BossRow& row = tables_.pvpBoss.at(bossWave_);
+    while (!bosses_.empty() && bosses_.begin()->first <= frame_) {
+        const std::int32_t wave = bosses_.begin()->second;
+        bosses_.erase(bosses_.begin());
+        Boss(wave);
+    }
+}
+
+void Battle::Boss(std::int32_t bossWave) {
+    const BossRow& row = tables_.pvpBoss.at(bossWave);
     if (row.bosses.empty()) {
-        Log("PvpBoss has no boss,waveId:" + std::to_string(bossWave_));
+        Log("PvpBoss has no boss,waveId:" + std::to_string(bossWave));
         return;
     }
-    const std::int32_t boss = row.bosses[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(row.bosses.size())))];
+    const std::int32_t boss =
+        row.bosses[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(row.bosses.size())))];
     const auto mr = tables_.monsters.find(boss);
     if (mr == tables_.monsters.end()) {
         Log("boss row missing,monster:" + std::to_string(boss));
         return;
     }
-    Emit({27, frame_, bossWave_, boss});
+    Emit({27, frame_, bossWave, boss});
     for (auto& [camp, p] : players_)
         if (p.alive) Emit({29, frame_, camp, boss, row.interval, mr->second.bossRefreshTime, 0});
     for (auto& [camp, p] : players_)
-        if (p.alive) SpawnMonster(p, boss, bossWave_);
+        if (p.alive) SpawnMonster(p, boss, bossWave);
 }
 
 void Battle::HeroesAttack() {
@@ -913,7 +909,7 @@ void Battle::Kill(Player& p, std::int32_t inst, std::int32_t cell) {
 }
 
 void Battle::CheckCleared() {
-    if (ended_ || battleType_ != kBattlePve || !spawnDone_ || bossFrame_ >= 0) return;
+    if (ended_ || battleType_ != kBattlePve || !spawnDone_ || !bosses_.empty()) return;
     for (const auto& [camp, p] : players_)
         if (!p.monsters.empty()) return;
     EndBattle(OwnCamp());
@@ -923,20 +919,22 @@ void Battle::FillForBench(int monstersPerCamp) {
     for (auto& [camp, p] : players_) {
         if (p.deck.empty()) continue;
         for (std::int32_t c = 0; c < static_cast<std::int32_t>(tables_.board.cells.size()); ++c)
-            if (!p.heroes.count(c)) p.heroes[c] = MakeHero(p, p.deck[static_cast<std::size_t>(c) % p.deck.size()].first, 1, c);
+            if (!p.heroes.count(c))
+                p.heroes[c] = MakeHero(p, p.deck[static_cast<std::size_t>(c) % p.deck.size()].first, 1, c);
         while (static_cast<int>(p.monsters.size()) < monstersPerCamp) {
             Monster m;
             m.id = 0;
             m.inst = p.nextMonsterInst++;
             m.hp = INT32_MAX / 2;
             m.speed = 1;
-            m.dist = static_cast<std::int32_t>(p.monsters.size() * 97 % static_cast<std::size_t>(tables_.board.totalDist));
+            m.dist =
+                static_cast<std::int32_t>(p.monsters.size() * 97 % static_cast<std::size_t>(tables_.board.totalDist));
             m.pos = tables_.board.At(m.dist);
             p.monsters.emplace(m.inst, m);
         }
     }
     spawnDone_ = true;
-    bossFrame_ = -1;
+    bosses_.clear();
     out_.clear();
 }
 

@@ -90,7 +90,7 @@ private:
         bool alive = true;
         std::int32_t nextHeroInst = 1;
         std::int32_t nextMonsterInst = 1;
-        std::map<std::int32_t, Hero> heroes;        // by cell
+        std::map<std::int32_t, Hero> heroes;       // by cell
         std::map<std::int32_t, Monster> monsters;  // by instance id
     };
 
@@ -116,6 +116,7 @@ private:
     void MoveMonsters();
     void SpawnStep();
     void BossStep();
+    void Boss(std::int32_t wave);
     void HeroesAttack();
     void Hit(Player& p, Monster& m, std::int32_t casterType, std::int32_t casterInst, std::int32_t skillId,
              const SkillRow& skill, std::int32_t cell);
@@ -150,9 +151,8 @@ private:
     std::int32_t actorId_ = 0;
     std::int32_t frame_ = 0;
     bool offsetKnown_ = false;
-    std::int64_t offset_ = 0;           // server frame - logic frame
+    std::int64_t offset_ = 0;  // server frame - logic frame
     std::uint32_t lastServerFrame_ = 0;
-    std::vector<std::uint32_t> earlyTicks_;  // ticks before the start
     std::vector<OptMsg> pending_;
 
     // Reconnect catch-up.
@@ -167,8 +167,7 @@ private:
     std::size_t entryIndex_ = 0;
     std::int32_t nextSpawnFrame_ = 0;
     bool spawnDone_ = false;
-    std::int32_t bossFrame_ = -1;
-    std::int32_t bossWave_ = 0;
+    std::multimap<std::int32_t, std::int32_t> bosses_;  // frame -> wave whose boss comes then
     std::size_t phaseIndex_ = 0;
     std::int32_t firstWaveDelay_ = 0;
     std::int32_t maxStar_ = kMaxStarFallback;

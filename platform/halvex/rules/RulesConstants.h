@@ -35,7 +35,5 @@ constexpr int kBattleGuide3 = 7;
 constexpr int kBattleMelee = 1000;
 // Largest terrain coordinate accepted (thousandths of a unit).
 constexpr std::int32_t kMaxCoordinate = 100000000;
-// Largest frame the library accepts (the 16-bit head).
-constexpr std::uint32_t kMaxFrameLength = 0xFFFF;
 
 }  // namespace HalvexRules

@@ -141,7 +141,8 @@ bool LoadTables(int battleType, const ConfigSource& source, const LogSink& log, 
 
     if (!Rows(source, log, "monsterwave.json", rows, holder)) return false;
     for (const Json* r : rows)
-        out.waves[Int(*r, "WaveId")].push_back({Int(*r, "SerialNumber"), Int(*r, "MonsterId"), Int(*r, "IntervalTime")});
+        out.waves[Int(*r, "WaveId")].push_back(
+            {Int(*r, "SerialNumber"), Int(*r, "MonsterId"), Int(*r, "IntervalTime")});
     for (auto& [wave, entries] : out.waves)
         std::stable_sort(entries.begin(), entries.end(),
                          [](const WaveEntry& a, const WaveEntry& b) { return a.serial < b.serial; });

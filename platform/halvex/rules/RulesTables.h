@@ -86,12 +86,12 @@ struct Tables {
     std::map<std::int32_t, HeroRow> heroes;
     std::map<std::int32_t, SkillRow> skills;
     std::map<std::int32_t, MonsterRow> monsters;
-    std::map<std::int32_t, std::vector<std::int32_t>> groups;     // group -> wave ids in row order
-    std::map<std::int32_t, std::vector<WaveEntry>> waves;         // wave -> entries by serial number
-    std::map<std::int32_t, std::int32_t> produce;                 // n-th buy -> spend
-    std::map<std::int32_t, BossRow> pvpBoss;                      // wave -> boss row
+    std::map<std::int32_t, std::vector<std::int32_t>> groups;      // group -> wave ids in row order
+    std::map<std::int32_t, std::vector<WaveEntry>> waves;          // wave -> entries by serial number
+    std::map<std::int32_t, std::int32_t> produce;                  // n-th buy -> spend
+    std::map<std::int32_t, BossRow> pvpBoss;                       // wave -> boss row
     std::map<std::int32_t, std::vector<StrengthRow>> pvpStrength;  // wave -> rows by time
-    std::map<std::int32_t, StrengthRow> pveStrength;              // wave -> row
+    std::map<std::int32_t, StrengthRow> pveStrength;               // wave -> row
     std::vector<StrengthRow> survivalStrength;
     std::vector<PhaseRow> phases;
     std::map<std::int32_t, std::string> globals;

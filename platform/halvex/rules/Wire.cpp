@@ -195,7 +195,7 @@ bool SplitFrame(const std::uint8_t* frame, std::size_t len, std::uint16_t& id, c
                 std::size_t& bodyLen) {
     if (!frame || len < 4) return false;
     const std::size_t total = static_cast<std::size_t>(frame[0]) | (static_cast<std::size_t>(frame[1]) << 8);
-    if (total != len) return false;
+    if (total != len || len - 4 > kMaxFrameBody) return false;
     id = static_cast<std::uint16_t>(frame[2] | (frame[3] << 8));
     body = frame + 4;
     bodyLen = len - 4;

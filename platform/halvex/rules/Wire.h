@@ -8,6 +8,9 @@
 
 namespace HalvexRules {
 
+// The largest body of a battle frame.
+constexpr std::size_t kMaxFrameBody = 1024;
+
 enum : std::uint16_t {
     kMsgLoginBSRate = 1004,
     kMsgHero = 1005,
@@ -76,7 +79,8 @@ struct EndMsg {
     std::uint32_t winCamp = 0;
 };
 
-// Splits a whole frame: false when it is shorter than its head or its head's length differs.
+// Splits a whole frame: false when it is shorter than its head, its head's length differs or its body
+// is larger than a battle frame's.
 bool SplitFrame(const std::uint8_t* frame, std::size_t len, std::uint16_t& id, const std::uint8_t*& body,
                 std::size_t& bodyLen);
 
