@@ -33,7 +33,8 @@ std::unique_ptr<Battle> Battle::Create(int battleType, const ConfigSource& sourc
     if (!log) log = [](const std::string& text) { std::fprintf(stderr, "Halvex: %s\n", text.c_str()); };
     Tables tables;
     if (!LoadTables(battleType, source, log, tables)) {
-        log("MainLogic_BattleInit refused: the rules cannot read their tables,battleType:" + std::to_string(battleType));
+        log("MainLogic_BattleInit refused: the rules cannot read their tables,battleType:" +
+            std::to_string(battleType));
         return nullptr;
     }
     return std::unique_ptr<Battle>(new Battle(battleType, std::move(tables), std::move(lines), std::move(log)));
@@ -244,7 +245,7 @@ void Battle::OnTick(std::uint32_t serverFrame) {
         return;
     }
     lastServerFrame_ = serverFrame;
-    if (!started_) return;  // ticks before the start are the server's, not the battle's
+    if (!started_) return;                      // ticks before the start are the server's, not the battle's
     if (awaitingReplay_ || replaying_) return;  // the catch-up runs these frames
     if (!offsetKnown_) {
         offset_ = static_cast<std::int64_t>(serverFrame) - (frame_ + 1);
