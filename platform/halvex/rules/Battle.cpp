@@ -40,6 +40,11 @@ std::unique_ptr<Battle> Battle::Create(int battleType, const ConfigSource& sourc
     return std::unique_ptr<Battle>(new Battle(battleType, std::move(tables), std::move(lines), std::move(log)));
 }
 
+std::unique_ptr<Battle> Battle::Create(int battleType, const Tables& tables, LineSink lines, LogSink log) {
+    if (!tables.modes.count(battleType)) return nullptr;
+    return std::unique_ptr<Battle>(new Battle(battleType, tables, std::move(lines), std::move(log)));
+}
+
 Battle::Battle(int battleType, Tables tables, LineSink lines, LogSink log)
     : battleType_(battleType), tables_(std::move(tables)), lines_(std::move(lines)), log_(std::move(log)) {
     mode_ = tables_.modes.at(battleType_);

@@ -29,6 +29,8 @@ class Battle {
 public:
     // Null (logged) when a table or the terrain is missing or malformed.
     static std::unique_ptr<Battle> Create(int battleType, const ConfigSource& source, LineSink lines, LogSink log);
+    // Over tables loaded before (LoadTables); null when they have no mode row for the type.
+    static std::unique_ptr<Battle> Create(int battleType, const Tables& tables, LineSink lines, LogSink log);
 
     void OnRcvMsg(std::int32_t actorId, const std::uint8_t* frame, std::size_t len);
     // An operation line of the local player: sent to the server as a 1007 (9: a 1010 query).
