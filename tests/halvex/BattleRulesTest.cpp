@@ -242,6 +242,21 @@ TEST(BattleRulesTest, TalentsCostEnergyAndCoolDown) {
     EXPECT_TRUE(b.Logged("no talent at index 5"));
 }
 
+TEST(BattleRulesTest, AMeleeKnocksPlayersOutUntilOneIsLeft) {
+    RulesBattle b(1000);
+    b.Open(DefaultRoster(5, 4));
+    // The first phase, and the camp the local player (camp 0) fights.
+    EXPECT_EQ(Find(b.lines, "69,0,1"), 8);
+    EXPECT_EQ(Find(b.lines, "68,0,1"), 9);
+    while (!b.battle->Ended() && b.frame < 6000) b.Tick();
+    Lines knockOuts;
+    for (const auto& l : b.lines)
+        if (l.rfind("67,", 0) == 0 || l.rfind("66,", 0) == 0) knockOuts.push_back(l.substr(l.find(',', 3)));
+    // Nobody defends: all fall in the same frame, in camp order, ranked from last to second.
+    EXPECT_EQ(knockOuts, (Lines{",0,4,-1", ",1,3,-1", ",2,2,-1", ",3"}));
+    EXPECT_EQ(b.battle->Winner(), 3);
+}
+
 TEST(BattleRulesTest, TheServerOrASurrenderEndsTheBattle) {
     {
         RulesBattle b(kPvp);
