@@ -322,15 +322,19 @@ std::vector<HalvexRules::OptMsg> Stamped(const std::vector<HalvexTools::TimedOp>
     return out;
 }
 
+// Several 1011 frames, each well below the body limit.
+void SendOptLists(RulesBattle& b, const std::vector<HalvexTools::TimedOp>& ops) {
+    const auto stamped = Stamped(ops);
+    for (std::size_t i = 0; i < stamped.size(); i += 20)
+        b.Send(HalvexRules::EncodeOptList({stamped.begin() + static_cast<long>(i),
+                                           stamped.begin() + static_cast<long>(std::min(stamped.size(), i + 20))}));
+}
+
 void SendReplay(RulesBattle& b, const std::vector<HalvexTools::TimedOp>& ops, int now) {
     using namespace HalvexRules;
     b.Send(EncodeAction({kActionSendBattleDataStart, 0, 1 + HalvexTools::kServerFrameOffset,
                          static_cast<std::uint32_t>(now) + HalvexTools::kServerFrameOffset, 0}));
-    const auto stamped = Stamped(ops);
-    // Several 1011 frames, each well below the body limit.
-    for (std::size_t i = 0; i < stamped.size(); i += 20)
-        b.Send(EncodeOptList({stamped.begin() + static_cast<long>(i),
-                              stamped.begin() + static_cast<long>(std::min(stamped.size(), i + 20))}));
+    SendOptLists(b, ops);
     b.Send(EncodeAction({kActionSendBattleDataOver, 0, 0, 0, 0}));
 }
 
@@ -355,6 +359,37 @@ TEST(BattleRulesTest, ARestartedLibraryCatchesUpToTheSameLines) {
     EXPECT_EQ(caught.back(), "64,600,2");
     const Lines expected(live.lines.begin() + static_cast<long>(live.opening), live.lines.end());
     EXPECT_EQ(Lines(caught.begin() + 1, caught.end() - 1), expected);
+}
+
+TEST(BattleRulesTest, TicksAndOperationsDuringTheReplayAreNotLost) {
+    const Recorded live = PlayRecorded(600, 77);
+    RulesBattle b(kPvp);
+    b.Send(HalvexRules::EncodeHero(DefaultRoster(77)));
+    HalvexRules::LoginRateMsg all;
+    all.action = 1;
+    b.Send(HalvexRules::EncodeLoginRate(all));
+    b.battle->BattleStart(true);
+    const std::size_t before = b.lines.size();
+    // The server's replay covers frames up to 450; the battle goes on live while it is sent.
+    std::vector<HalvexTools::TimedOp> replayed, later;
+    for (const auto& op : live.ops) (op.frame <= 450 ? replayed : later).push_back(op);
+    ASSERT_FALSE(later.empty());
+    using namespace HalvexRules;
+    b.Send(EncodeAction({kActionSendBattleDataStart, 0, 1 + HalvexTools::kServerFrameOffset,
+                         450 + HalvexTools::kServerFrameOffset, 0}));
+    SendOptLists(b, replayed);
+    std::size_t next = 0;
+    for (int f = 451; f <= 600; ++f) {
+        while (next < later.size() && later[next].frame == f) b.Send(HalvexTools::OptFrame(later[next++]));
+        b.Send(EncodeFrameNum(static_cast<std::uint32_t>(f) + HalvexTools::kServerFrameOffset));
+    }
+    EXPECT_EQ(b.lines.size(), before) << "nothing runs before the replay is complete";
+    b.Send(EncodeAction({kActionSendBattleDataOver, 0, 0, 0, 0}));
+    const Lines caught = b.Since(before);
+    ASSERT_GE(caught.size(), 2u);
+    EXPECT_EQ(caught.back(), "64,600,2");
+    EXPECT_EQ(Lines(caught.begin() + 1, caught.end() - 1),
+              Lines(live.lines.begin() + static_cast<long>(live.opening), live.lines.end()));
 }
 
 TEST(BattleRulesTest, ALibraryThatLostItsLinkRunsOnlyTheMissedFrames) {

@@ -264,7 +264,12 @@ void Battle::OnOpt(const OptMsg& opt) {
         Log("1007 dropped: no roster yet");
         return;
     }
-    if (awaitingReplay_ || replaying_) return;  // the replay carries it
+    if (awaitingReplay_) return;  // the replay carries it
+    // During the replay, operations after its end are run in their frames too.
+    if (replaying_) {
+        if (opt.frameNum > replayNow_) replayOpts_.push_back(opt);
+        return;
+    }
     pending_.push_back(opt);
 }
 
@@ -281,15 +286,11 @@ void Battle::OnAction(const ActionMsg& msg) {
                 Log("retreat dropped: user not in the battle,user:" + std::to_string(user));
                 return;
             }
-            p->alive = false;
-            std::int32_t winner = -1;
-            for (const auto& [camp, other] : players_)
-                if (other.alive) {
-                    if (winner >= 0 && !IsMelee(battleType_)) break;
-                    winner = camp;
-                }
-            if (winner < 0) winner = p->camp == 0 ? 1 : 0;
-            if (AliveCount() <= 1 || !IsMelee(battleType_)) EndBattle(winner);
+            if (!p->alive) {
+                Log("retreat dropped: player is out already,user:" + std::to_string(user));
+                return;
+            }
+            KnockOut(*p);
             return;
         }
         case kActionSendBattleDataStart: {
@@ -345,6 +346,10 @@ void Battle::FinishReplay() {
         RunFrame();
         if (out_.size() > (1u << 20)) Deliver();
     }
+    // Operations the server stamped after the last replayed frame apply at the start of the next one.
+    for (; next < replayOpts_.size() && !ended_; ++next)
+        if (static_cast<std::int64_t>(replayOpts_[next].frameNum) - offset_ + 1 > frame_)
+            pending_.push_back(replayOpts_[next]);
     replayOpts_.clear();
     if (!ended_) Emit({64, frame_, 2});
 }
@@ -724,20 +729,24 @@ void Battle::LoseLife(Player& p, std::int32_t damage) {
     p.life = std::max(0, p.life - std::max(0, damage));
     Emit({62, frame_, p.camp, p.life});
     if (p.life > 0) return;
+    KnockOut(p);
+}
+
+void Battle::KnockOut(Player& p) {
     p.alive = false;
-    if (IsMelee(battleType_)) {
-        Emit({67, frame_, p.camp, AliveCount() + 1, -1});
-        p.monsters.clear();
-        if (AliveCount() <= 1) {
-            for (const auto& [camp, other] : players_)
-                if (other.alive) return EndBattle(camp);
-            return EndBattle(p.camp);
-        }
-        return;
+    if (!IsMelee(battleType_)) {
+        for (const auto& [camp, other] : players_)
+            if (camp != p.camp) return EndBattle(camp);
+        return EndBattle(p.camp == 0 ? 1 : 0);
     }
+    // Its monsters leave the lane with it.
+    for (const auto& [inst, m] : p.monsters) Emit({22, frame_, p.camp, inst});
+    p.monsters.clear();
+    Emit({67, frame_, p.camp, AliveCount() + 1, -1});
+    if (AliveCount() > 1) return;
     for (const auto& [camp, other] : players_)
-        if (camp != p.camp) return EndBattle(camp);
-    EndBattle(p.camp == 0 ? 1 : 0);
+        if (other.alive) return EndBattle(camp);
+    EndBattle(p.camp);
 }
 
 void Battle::EndBattle(std::int32_t winCamp) {
