@@ -50,6 +50,12 @@ void BM_ParseAndDispatch(benchmark::State& state) {
         if (row.cmd == 23 || row.cmd == 24 || row.cmd == 61) row.make = &MakeReader;
     Quor::LogicCmdHandler handler(table);
     const auto lines = BattleLines();
+    {  // one pass first: the processors' line buffers reach their size
+        Engine::BattleEntity warm(2);
+        warm.SetCorrectFrameRate(0);
+        for (const auto& line : lines) handler.ProcessCmd(line);
+        warm.Dispose();
+    }
     long processed = 0, allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
