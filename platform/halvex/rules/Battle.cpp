@@ -382,7 +382,7 @@ void Battle::SendCmd(const char* line, std::size_t len) {
         if (r.ec != std::errc() || r.ptr != comma || p == comma) ok = false;
         fields[count++] = v;
         p = comma == end ? end : comma + 1;
-        if (comma + 1 == end) ok = false;  // a trailing comma
+        if (comma != end && comma + 1 == end) ok = false;  // a trailing comma
     }
     if (!ok || count < 2 || fields[0] < 1 || fields[0] > 9) {
         Log("operation line refused:" + std::string(line ? line : "", line ? len : 0));
