@@ -130,6 +130,21 @@ TEST(BattleRulesTest, HeroesKillAMonsterAndEarnItsEnergy) {
         }
     }
     ASSERT_GE(dead, 0) << "the monster never died";
+    // Star-1 archers hit for 22; a critical hit (10 percent) for 22 x 1500 per mille of the roster; the orc's
+    // reduction (100 per mille) takes its share off.
+    std::map<int, int> monsterOf;
+    int criticals = 0, hits = 0;
+    for (const auto& l : b.lines) {
+        const auto f = Fields(l);
+        if (f[0] == 21 && f[2] == 0) monsterOf[f[4]] = f[3];
+        if (f[0] != 23 || f[2] != 0) continue;
+        ++hits;
+        criticals += f[5];
+        const bool orc = monsterOf[f[3]] == 2003;
+        EXPECT_EQ(f[8], f[5] == 1 ? (orc ? 30 : 33) : (orc ? 20 : 22)) << l;
+    }
+    EXPECT_GT(criticals, 0);
+    EXPECT_LT(criticals, hits / 3);
     EXPECT_EQ(b.lines[dead + 1], "22," + std::to_string(Fields(b.lines[dead])[1]) + ",0," + std::to_string(add[4]));
     const auto energy = Fields(b.lines[dead + 2]);
     ASSERT_EQ(energy.size(), 6u);  // 61 with the cell of the hero and the amount
