@@ -17,7 +17,7 @@ const HalvexTools::GameData& Data() {
     static const HalvexTools::GameData data = [] {
         HalvexTools::GameData d;
         std::string error;
-        if (!d.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Configs", &error))
+        if (!d.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs", &error))
             std::fprintf(stderr, "%s\n", error.c_str());
         return d;
     }();
