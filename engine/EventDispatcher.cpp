@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "util/Exceptions.h"
+#include "util/MainThread.h"
 #include "util/StringFormat.h"
 
 #include <cxxabi.h>
@@ -33,6 +34,7 @@ void EventDispatcher::DispatchEvent(int id) { InvokeLogged<void()>(id); }
 void EventDispatcher::ClearEventListener() { listeners_.clear(); }
 
 const EventDispatcher::Entry* EventDispatcher::Find(int id) const {
+    QUOR_ASSERT_MAIN_THREAD("EventDispatcher");
     const auto it = listeners_.find(id);
     return it == listeners_.end() ? nullptr : &it->second;
 }
