@@ -4,24 +4,11 @@
 #include "util/Exceptions.h"
 #include "util/MainThread.h"
 #include "util/StringFormat.h"
+#include "util/TypeName.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace Engine {
-
-namespace {
-
-std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-}  // namespace
 
 EventDispatcher& EventDispatcher::Global() {
     // Never destroyed: holders may still unregister from static destructors at exit.
@@ -42,12 +29,12 @@ const EventDispatcher::Entry* EventDispatcher::Find(int id) const {
 void EventDispatcher::ThrowTypeMismatch(int id, const std::type_info& held, const std::type_info& given) {
     throw Util::ArgumentException(
         Util::Format("Delegates must be of the same type: event {0} holds '{1}' handlers, not '{2}'.", id,
-                     TypeName(held), TypeName(given)));
+                     Util::TypeName(held), Util::TypeName(given)));
 }
 
 void EventDispatcher::ThrowInvalidCast(const std::type_info& held, const std::type_info& wanted) {
-    throw Util::InvalidCastException(
-        Util::Format("Unable to cast object of type '{0}' to type '{1}'.", TypeName(held), TypeName(wanted)));
+    throw Util::InvalidCastException(Util::Format("Unable to cast object of type '{0}' to type '{1}'.",
+                                                  Util::TypeName(held), Util::TypeName(wanted)));
 }
 
 void EventDispatcher::LogFailure(const std::exception& e) {
