@@ -9,6 +9,7 @@
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgHero.h"
+#include "tests/common/BattleMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,36 +17,8 @@
 
 namespace {
 
-GameMsg::MsgBattleOpt Operation() {
-    GameMsg::MsgBattleOpt opt;
-    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
-    opt.FrameNum = 12345;
-    opt.IdUser = 7;
-    opt.Data1 = 2;
-    opt.Data2 = 1;
-    return opt;
-}
-
-GameMsg::MsgHero Roster() {
-    GameMsg::MsgHero hero;
-    hero.FrameNum = 1;
-    hero.RndSeed = 0x12345678;
-    for (int p = 0; p < 4; ++p) {
-        auto& info = hero.Infolist.emplace_back();
-        info.Iduser = static_cast<std::uint32_t>(100 + p);
-        info.IduserPs = "platform-user-" + std::to_string(p);
-        info.Camp = static_cast<std::uint32_t>(p);
-        info.Life = 20;
-        info.Money = 300;
-        for (std::uint32_t h = 0; h < 5; ++h) {
-            info.HeroTypeId.push_back(10001 + h);
-            info.HeroLev.push_back(1 + h);
-        }
-        info.InitiativeTalentId = {501, 502};
-        info.PassiveTalentId = {601};
-    }
-    return hero;
-}
+GameMsg::MsgBattleOpt Operation() { return Testing::SelectTargetOperation(12345); }
+GameMsg::MsgHero Roster() { return Testing::Roster(4); }
 
 template <class Record>
 void WriteFrames(benchmark::State& state, const Record& record, int id) {
