@@ -8,6 +8,7 @@
 #include "engine/EngineLogger.h"
 #include "lua/LuaState.h"
 #include "lua/LuaValue.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <charconv>
@@ -143,6 +144,7 @@ int StaticConfigUtil::GetStateParam(const Config::ConfigStateUnit& stateConfig, 
 
 std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view className, std::string_view funcName,
                                                                int id) {
+    QUOR_ASSERT_MAIN_THREAD("StaticConfigUtil::GetLuaTable");
     LuaBind::LuaState* lua = UI::LuaManager::Instance()->lua();
     if (!lua) return std::nullopt;
     const auto owner = lua->GetTable(className);

@@ -4,6 +4,7 @@
 #include "host/Application.h"
 #include "host/DurableFile.h"
 #include "util/Exceptions.h"
+#include "util/MainThread.h"
 
 #include <cerrno>
 #include <chrono>
@@ -140,6 +141,7 @@ void LocalDataManager::SetTimeSource(TimeSource source) {
 }
 
 void LocalDataManager::LoadSetting() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::LoadSetting");
     // Without a folder the path would name the root of the file system.
     if (m_strLocalDataDir.empty()) return;
     const std::string path = m_strLocalDataDir + "/" + STR_SETTING_FILE;
@@ -191,6 +193,7 @@ void LocalDataManager::LoadSetting() {
 }
 
 void LocalDataManager::SaveSetting() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::SaveSetting");
     try {
         if (m_strLocalDataDir.empty()) throw Util::IOException("Setting.ltr not saved: the settings folder is not set");
         bool escape = false;
@@ -229,6 +232,7 @@ void LocalDataManager::SaveSetting() {
 }
 
 bool LocalDataManager::AddLocalData(const std::string& strKey, const std::string& strValue, bool bRightNowSave) {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::AddLocalData");
     LocalData& data = m_mapData[strKey];
     data.strName = strKey;
     data.strValue = strValue;
@@ -238,16 +242,19 @@ bool LocalDataManager::AddLocalData(const std::string& strKey, const std::string
 }
 
 std::string LocalDataManager::GetLocalDataStr(std::string_view strKey) const {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::GetLocalDataStr");
     const auto it = m_mapData.find(strKey);
     return it == m_mapData.end() ? std::string() : it->second.strValue;
 }
 
 void LocalDataManager::Clear() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::Clear");
     m_mapData.clear();
     m_bChange = false;
 }
 
 void LocalDataManager::Tick() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::Tick");
     if (!m_bChange) return;
     const double seconds = std::trunc(CurrentTimeSource()());
     if (!std::isfinite(seconds)) return;

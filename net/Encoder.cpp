@@ -116,6 +116,8 @@ std::optional<float> Encoder::ToFloat(const JsonObject& value) {
     // Parsed from the text straight to the nearest float: through a double, a text just above the
     // largest float (3.4028235e38, its usual printed form) would land beyond it.
     if (!value.is_number() && !value.is_string()) return std::nullopt;
+    // A NaN or an infinity (as a decoded payload holds them) has no number text: it is that float.
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) return static_cast<float>(value.get<double>());
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
     float v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -6,6 +6,7 @@
 #include "engine/ShaderMgr.h"
 #include "host/MaterialAsset.h"
 #include "presentation/BaseRender.h"
+#include "util/MainThread.h"
 
 #include <typeindex>
 
@@ -28,6 +29,7 @@ std::unique_ptr<RenderUnit> MakeSpriteUnit(const char* name) {
 }  // namespace
 
 ClusterRenderManager::ClusterRenderManager(Host::RenderCamera* camera) : renderCamera(camera) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager");
     cBuffer.name = "ClusterRender";
     Instance = this;
     Host::Object* asset = ResourceManager::Instance ? ResourceManager::Instance->SyncLoadModel(
@@ -99,6 +101,7 @@ void ClusterRenderManager::AddFrameAnimComponents(RenderLayer layer,
 }
 
 void ClusterRenderManager::AddRenderComp(BaseRender* comp, const FrameAnimComponent* frameSeq) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::AddRenderComp");
     if (!comp || disposed_) return;
     RenderLayerInfo* info = GetLayer(comp->Layer());
     if (!info) {
@@ -144,6 +147,7 @@ void ClusterRenderManager::AddRenderComp(BaseRender* comp, const FrameAnimCompon
 }
 
 void ClusterRenderManager::RemoveRenderComp(BaseRender* comp) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::RemoveRenderComp");
     if (comp) comp->Remove();
 }
 
@@ -183,6 +187,7 @@ bool ClusterRenderManager::RenderUnit_GetAnimInfo(RenderLayer layer, int unitInd
 }
 
 void ClusterRenderManager::LateUpdate(float) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::LateUpdate");
     cBuffer.Clear();
     if (disposed_) return;
     for (int layer = 0; layer < RenderLayerCount; ++layer) {
@@ -205,6 +210,7 @@ std::string ClusterRenderManager::GetRenderUnitInfo(RenderLayer layer) const {
 }
 
 void ClusterRenderManager::Dispose() {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::Dispose");
     if (disposed_) return;
     // Off the camera and the game instance first, so nothing refers to what is cleared below.
     SetEnable(false);

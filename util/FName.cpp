@@ -1,5 +1,6 @@
 #include "util/FName.h"
 
+#include "util/MainThread.h"
 #include "util/Utf8.h"
 
 #include <unordered_map>
@@ -11,6 +12,7 @@ namespace {
 // Created on first use, so names made during static initialisation find it; never destroyed,
 // so names used during static destruction still read it.
 std::unordered_map<std::int32_t, std::string>& Table() {
+    QUOR_ASSERT_MAIN_THREAD("FName");
     static auto* table = new std::unordered_map<std::int32_t, std::string>();
     return *table;
 }

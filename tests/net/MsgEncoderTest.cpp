@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ TEST(MsgEncoderTest, ConversionsOfLooseValues) {
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": [3.4028235e38, "-3.4028235e38", 3.4028236e38, 1e-50]})")),
               (Bytes{0x08, 0x01, 0x25, 0x04, 0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF,
                      0x7F, 0xFF, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x00, 0x00}));
+    // A NaN or an infinity, as decoding a payload can give, is written as that float.
+    const double inf = std::numeric_limits<double>::infinity();
+    const JsonObject special = {{"code", 1}, {"fl", {std::numeric_limits<double>::quiet_NaN(), inf, -inf}}};
+    EXPECT_EQ(Encode(special),
+              (Bytes{0x08, 0x01, 0x25, 0x03, 0x00, 0x00, 0xC0, 0x7F, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x80, 0xFF}));
 }
 
 TEST(MsgEncoderTest, SelfReferentialSchemaIsCapped) {
