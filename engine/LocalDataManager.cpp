@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
+#include "host/Files.h"
 #include "util/Exceptions.h"
 
 #include <fcntl.h>
@@ -13,8 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -171,10 +171,9 @@ void LocalDataManager::LoadSetting() {
     try {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw Util::IOException("Could not open " + path + ": " + ErrnoText());
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) throw Util::IOException("Could not read " + path);
+        std::optional<std::string> bytes = Host::ReadAllBytes(path, &ec);
+        if (!bytes) throw Util::IOException("Could not read " + path + ": " + ec.message());
+        const std::string text = std::move(*bytes);
 
         std::string_view rest(text);
         if (rest.starts_with(kBom)) rest.remove_prefix(kBom.size());
