@@ -21,4 +21,19 @@ std::optional<std::string> VersionManager::ReadFileAllBytes(std::string_view pat
     return SDKManager::Instance->LoadBytes(path);
 }
 
+bool VersionManager::IsResFileExist(std::string_view path, std::string& fullPath, bool allowPackaged) const {
+    if (!Host::IsSafeRelativePath(path)) return false;
+    std::string installed = persistentDataVersionPath_ + "/";
+    installed += path;
+    std::error_code ec;
+    if (std::filesystem::exists(installed, ec)) {
+        fullPath = std::move(installed);
+        return true;
+    }
+    if (!allowPackaged) return false;
+    fullPath = Host::Application::streamingAssetsPath() + "/";
+    fullPath += path;
+    return true;
+}
+
 }  // namespace Engine
