@@ -77,6 +77,7 @@ public:
     int bundleLoadsInProgress() const { return bundleLoads_; }
     int assetLoadsInProgress() const { return assetLoads_; }
     std::size_t loadsInFlight() const { return lstAsyncLoaderLoading.size(); }
+    const std::vector<std::shared_ptr<AssetAsynLoader>>& loadersInFlight() const { return lstAsyncLoaderLoading; }
     static bool IsUnloadingUnused();
     const std::shared_ptr<bool>& alive() const { return alive_; }
 
