@@ -100,6 +100,7 @@ public:
     int PendingUnloads() const;
     int LoadCount(const std::string& bundle, bool common = false) const;
     std::size_t ActiveCount() const { return active_.size(); }
+    const std::list<std::shared_ptr<AsyncModelLoad>>& activeQueue() const { return active_; }
     std::size_t WaitingCount() const { return waiting_.size(); }
     int CleanupCount() const { return cleanups_; }
     // Ends common loading (the shader manager calls it when the shader bundle is in).

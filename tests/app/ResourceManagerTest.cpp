@@ -122,10 +122,10 @@ TEST_F(ResourceManagerTest, AtMostTwoStartsPerFrameAndAPriorityRequestJumpsTheQu
     for (const char* b : {"b1", "b2", "b3"}) rm.AsyncLoadModel(0, b, std::string(b), Record());
     rm.AsyncLoadModel(0, "b4", std::string("b4"), Record(), "", 0, true);
     rm.LoadAssetBundleByTick();
-    loop->Step();  // each started load opens its file from the next frame on
-    std::vector<std::string> started;
-    for (const auto& loader : rm.modelAssetManager()->loadersInFlight()) started.push_back(loader->name());
-    EXPECT_EQ(started, (std::vector<std::string>{"b4.bin", "b1.bin"}));
+    std::vector<std::string> queue;
+    for (const auto& entry : rm.activeQueue())
+        queue.push_back(entry->strAssetBundle + (entry->nState == Engine::STATE_LOADING ? " loading" : ""));
+    EXPECT_EQ(queue, (std::vector<std::string>{"b4.bin loading", "b1.bin loading", "b2.bin", "b3.bin"}));
     ASSERT_TRUE(FramesUntil([&] { return done.size() == 4; }));
 }
 
