@@ -192,15 +192,11 @@ Host::Routine AssetManager::LoadBundleRoutine(std::string name, BundleCallback c
     bundleLoads_ += static_cast<int>(deps.size());
     // The bundle itself goes through the loads in flight too, so that concurrent loads of one
     // bundle open its file once.
-    auto wait = [this](std::shared_ptr<AssetAsynLoader> loader) {
-        std::erase(lstAsyncLoaderLoading, loader);
-        --bundleLoads_;
-    };
     for (const std::string& dep : deps) {
         auto loader = JoinOrStart(dep);
         while (loader->state() != AssetAsynLoader::State::Loaded) co_await Host::NextFrame{};
         if (!*alive) co_return;
-        wait(loader);
+        FinishLoad(loader);
     }
     co_await Host::NextFrame{};
     if (!*alive) co_return;
@@ -208,8 +204,13 @@ Host::Routine AssetManager::LoadBundleRoutine(std::string name, BundleCallback c
     auto self = JoinOrStart(name);
     while (self->state() != AssetAsynLoader::State::Loaded) co_await Host::NextFrame{};
     if (!*alive) co_return;
-    wait(self);
+    FinishLoad(self);
     if (callback) callback(AssetBundleCache::GetBundleCache(name), param);
+}
+
+void AssetManager::FinishLoad(const std::shared_ptr<AssetAsynLoader>& loader) {
+    std::erase(lstAsyncLoaderLoading, loader);
+    --bundleLoads_;
 }
 
 void AssetManager::LoadAssetBundleNameAsyn(std::shared_ptr<AssetBundleInfo> info, const std::string& assetName,

@@ -84,6 +84,7 @@ public:
 private:
     std::vector<std::string> Dependencies(const std::string& name) const;
     std::shared_ptr<AssetAsynLoader> JoinOrStart(const std::string& name);
+    void FinishLoad(const std::shared_ptr<AssetAsynLoader>& loader);
     Host::Routine LoadBundleRoutine(std::string name, BundleCallback callback, std::any param);
     Host::Routine LoadAssetRoutine(std::shared_ptr<AssetBundleInfo> info, std::string assetName, AssetCallback callback,
                                    std::any param);

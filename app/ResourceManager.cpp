@@ -193,10 +193,10 @@ void ResourceManager::OnCommonResLoaded() {
 void ResourceManager::UnLoadAssetBundleByTick() {
     if (pendingUnloads_.empty()) return;
     scratch_.clear();
-    for (const auto& [bundle, count] : pendingUnloads_) {
+    for (const auto& pending : pendingUnloads_) {
         const bool loading = std::any_of(active_.begin(), active_.end(),
-                                         [&](const auto& entry) { return entry->strAssetBundle == bundle; });
-        if (!loading) scratch_.emplace(bundle, count);
+                                         [&](const auto& entry) { return entry->strAssetBundle == pending.first; });
+        if (!loading) scratch_.emplace(pending);
     }
     for (const auto& [bundle, c] : scratch_) {
         pendingUnloads_.erase(bundle);
