@@ -30,7 +30,8 @@ std::optional<std::string> ReadAllBytes(const std::filesystem::path& file, std::
         return fail(code);
     }
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    // One byte more than the size, so that the read which finds the end needs no second buffer.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t done = 0;
     // The size may change while reading: read to the end, whatever fstat said.
     for (;;) {
