@@ -27,17 +27,24 @@ protected:
         packaged = dataDir / "packaged";
         std::filesystem::create_directories(packaged);
         Host::Application::SetStreamingAssetsPath(packaged.string());
+        DropVersionManager();
         installed = Engine::VersionManager::Instance()->persistentDataVersionPath();
         std::filesystem::remove_all(installed);
         Engine::AssetBundleCache::Reset();
     }
     ~AssetBundleFixture() override {
+        if (resources) resources->Dispose();  // the shader manager lets go of its bundle too
         resources.reset();
         Engine::AssetBundleCache::Reset();
         Host::Scene::Current().Clear();
         std::error_code ec;
         std::filesystem::remove_all(installed, ec);
         Host::Application::SetStreamingAssetsPath(previousPackaged_);
+        DropVersionManager();
+    }
+    // The version manager keeps the persistent folder of its creation; each test gets its own.
+    static void DropVersionManager() {
+        if (Engine::VersionManager::HasInstance()) Engine::VersionManager::Instance()->Dispose();
     }
 
     // A bundle of text assets (name = content) under android/{folder}/{bundle}.
