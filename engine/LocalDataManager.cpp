@@ -3,6 +3,7 @@
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
 #include "host/DurableFile.h"
+#include "host/Files.h"
 #include "util/Exceptions.h"
 #include "util/MainThread.h"
 
@@ -12,8 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -103,8 +103,6 @@ std::size_t FindUnescapedComma(std::string_view line) {
     return std::string_view::npos;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
 }  // namespace
 
 bool SettingKeyLess::operator()(std::string_view a, std::string_view b) const {
@@ -148,10 +146,9 @@ void LocalDataManager::LoadSetting() {
     try {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw Util::IOException("Could not open " + path + ": " + ErrnoText());
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) throw Util::IOException("Could not read " + path);
+        std::optional<std::string> bytes = Host::ReadAllBytes(path, &ec);
+        if (!bytes) throw Util::IOException("Could not read " + path + ": " + ec.message());
+        const std::string text = std::move(*bytes);
 
         std::string_view rest(text);
         if (rest.starts_with(kBom)) rest.remove_prefix(kBom.size());

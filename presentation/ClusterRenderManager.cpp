@@ -4,7 +4,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/ShaderMgr.h"
-#include "host/MaterialAsset.h"
+#include "host/Asset.h"
 #include "presentation/BaseRender.h"
 #include "util/MainThread.h"
 
@@ -40,7 +40,8 @@ ClusterRenderManager::ClusterRenderManager(Host::RenderCamera* camera) : renderC
         EngineLogger::LogError("Can't load COMMON_SHADOW resource!");
         return;
     }
-    shadowMaterial = std::make_unique<Host::Material>(material->material);
+    shadowMaterial = material->CreateMaterial();
+    if (!shadowMaterial) return;
     shadowMaterial->renderQueue = kShadowRenderQueue;
 }
 
