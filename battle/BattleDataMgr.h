@@ -21,6 +21,9 @@ public:
 
     int OwnCamp() const { return ownCamp; }
     void SetOwnCamp(int camp) { ownCamp = camp; }
+    // The local player's battle user id.
+    int SelfIdUser() const { return selfIdUser; }
+    void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
     // Stores the battle type of the battle that starts.
     void SetBattleType(int type) { battleType = type; }
@@ -42,13 +45,13 @@ public:
     bool isCheckToken = false;  // the battle server accepted the login
     bool isAllUser = false;     // every player is present
     MsgBattleState battleState = MsgBattleState::None;
-    std::uint32_t SelfIdUser = 0;
 
 private:
     friend class Util::TSingleton<BattleDataMgr>;
     BattleDataMgr() = default;
 
     int ownCamp = 0;
+    int selfIdUser = 0;
     int battleType = 0;
     std::map<int, CampState> campStates;
 };

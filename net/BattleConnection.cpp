@@ -73,7 +73,7 @@ void BattleConnection::ReconnectInner() {
 
 void BattleConnection::Disconnect() {
     SetState(ConnectionState::Disconnect);
-    if (BattleLogicLink::OnDisconnect) BattleLogicLink::OnDisconnect();
+    BattleLogicLink::Disconnected();
     Engine::EngineLogger::LogWarning("Battle Disconnect.");
 }
 

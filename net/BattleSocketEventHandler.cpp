@@ -144,7 +144,7 @@ void BattleSocketEventHandler::DrainFrames() {
             if (!mSafeByteBuffer.TryDequeue(msgBuffer.data(), static_cast<int>(msgBuffer.size()), length)) return;
         }
         if (length <= 0) return;
-        if (BattleLogicLink::OnRcvMsg) BattleLogicLink::OnRcvMsg(msgBuffer.data(), static_cast<std::uint16_t>(length));
+        BattleLogicLink::RcvMsg(msgBuffer.data(), static_cast<std::uint16_t>(length));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "engine/NativeLibrary.h"
-#include "halvex/transport/Raknet.h"
+#include "halvex/Halvex.h"
 #include "net/Connection.h"
 #include "net/SocketEventHandler.h"
 #include "net/SocketReceiverFactory.h"
@@ -27,7 +27,7 @@ Entries& Raknet() {
 
 int ConnectState() {
     auto fn = Raknet().state.Get();
-    return fn ? fn() : RAKNET_STATE_NONE;
+    return fn ? fn() : RAKNET_STATUS_NONE;
 }
 
 void DisposeLibraryClient() {
@@ -115,9 +115,9 @@ void RakNetUDP::OnUpdate(float) {
     if (auto fn = Raknet().update.Get()) fn();
 }
 
-bool RakNetUDP::Isconnecting() { return ConnectState() == RAKNET_STATE_CONNECTING; }
+bool RakNetUDP::Isconnecting() { return ConnectState() == RAKNET_STATUS_CONNECTING; }
 
-bool RakNetUDP::Isconnected(bool) { return ConnectState() == RAKNET_STATE_CONNECTED; }
+bool RakNetUDP::Isconnected(bool) { return ConnectState() == RAKNET_STATUS_CONNECTED; }
 
 void RakNetUDP::Dispose() {
     if (disposed_) return;

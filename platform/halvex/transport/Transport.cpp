@@ -4,7 +4,7 @@
 #define HALVEX_BUILD
 #include "halvex/transport/Transport.h"
 
-#include "halvex/transport/Raknet.h"
+#include "halvex/Halvex.h"
 
 #include <enet/enet.h>
 
@@ -42,7 +42,7 @@ struct Client {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<unsigned> generation{0};  // bumped by every Init: an older service thread stops
-    std::atomic<std::int32_t> state{RAKNET_STATE_NONE};
+    std::atomic<std::int32_t> state{RAKNET_STATUS_NONE};
     bool localClose = false;  // the disconnect being reported was asked for here
 };
 
@@ -55,20 +55,20 @@ void CollectEvents(std::vector<Event>& out) {
     if (!g_client.host) return;
     ENetEvent ev;
     while (enet_host_service(g_client.host, &ev, 0) > 0) {
-        const bool wasConnecting = g_client.state.load() == RAKNET_STATE_CONNECTING;
+        const bool wasConnecting = g_client.state.load() == RAKNET_STATUS_CONNECTING;
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                g_client.state = RAKNET_STATE_CONNECTED;
+                g_client.state = RAKNET_STATUS_CONNECTED;
                 out.push_back({Event::Connect, 0, nullptr});
                 break;
             case ENET_EVENT_TYPE_RECEIVE: out.push_back({Event::Read, 0, ev.packet}); break;
             case ENET_EVENT_TYPE_DISCONNECT:
                 g_client.peer = nullptr;
                 if (wasConnecting) {
-                    g_client.state = RAKNET_STATE_CONNECT_FAIL;
+                    g_client.state = RAKNET_STATUS_CONNECT_FAIL;
                     out.push_back({Event::ConnectFail, RAKNET_ERROR_REFUSED, nullptr});
                 } else {
-                    g_client.state = RAKNET_STATE_DISCONNECT;
+                    g_client.state = RAKNET_STATUS_DISCONNECT;
                     const std::int32_t error = g_client.localClose ? RAKNET_ERROR_LOCAL
                                                : ev.data != 0      ? RAKNET_ERROR_CLOSED
                                                                    : RAKNET_ERROR_LOST;
@@ -168,7 +168,7 @@ void Shutdown() {
     g_client.onConnect = nullptr;
     g_client.onConnectFail = nullptr;
     g_client.onDisConnect = nullptr;
-    g_client.state = RAKNET_STATE_NONE;
+    g_client.state = RAKNET_STATUS_NONE;
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ namespace halvex::transport {
 bool SendToServer(const std::uint8_t* frame, std::uint32_t length) {
     if (!frame || length == 0) return false;
     std::lock_guard lock(g_client.mutex);
-    if (!g_client.peer || g_client.state.load() != RAKNET_STATE_CONNECTED) return false;
+    if (!g_client.peer || g_client.state.load() != RAKNET_STATUS_CONNECTED) return false;
     ENetPacket* packet = enet_packet_create(frame, length, ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return false;
     if (enet_peer_send(g_client.peer, 0, packet) != 0) {
@@ -189,7 +189,7 @@ bool SendToServer(const std::uint8_t* frame, std::uint32_t length) {
     return true;
 }
 
-bool IsConnected() { return g_client.state.load() == RAKNET_STATE_CONNECTED; }
+bool IsConnected() { return g_client.state.load() == RAKNET_STATUS_CONNECTED; }
 
 }  // namespace halvex::transport
 
@@ -260,7 +260,7 @@ HALVEX_API int32_t Raknet_Connect(const char* host, uint32_t port) {
         return 0;
     }
     enet_peer_timeout(g_client.peer, 0, kConnectTimeoutMillis, kPeerTimeoutMillis);
-    g_client.state = RAKNET_STATE_CONNECTING;
+    g_client.state = RAKNET_STATUS_CONNECTING;
     enet_host_flush(g_client.host);
     return 1;
 }
@@ -270,7 +270,7 @@ HALVEX_API int32_t Raknet_GetConnectState(void) { return g_client.state.load(); 
 HALVEX_API void Raknet_SendMsg(const uint8_t* data, uint32_t length, int16_t type) {
     if (!data || length == 0) return;
     std::lock_guard lock(g_client.mutex);
-    if (!g_client.peer || g_client.state.load() != RAKNET_STATE_CONNECTED) return;
+    if (!g_client.peer || g_client.state.load() != RAKNET_STATUS_CONNECTED) return;
     const enet_uint32 flags = type >= 2 ? ENET_PACKET_FLAG_RELIABLE : 0;
     // Unreliable sends go on their own channel, so they never hold up the ordered one.
     const enet_uint8 channel = type >= 2 ? 0 : 1;
