@@ -18,7 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kWaitMillis = 5;  // the service thread's longest sleep on the socket
-constexpr std::uint32_t kConnectTimeoutMillis = 3000;
+constexpr std::uint32_t kConnectTimeoutMillis = 2000;
 constexpr std::uint32_t kPeerTimeoutMillis = 3000;  // silence after which the server counts as lost
 constexpr std::size_t kChannels = 2;
 
