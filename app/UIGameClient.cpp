@@ -6,6 +6,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/world/WorldContext.h"
+#include "net/BattleTestSettings.h"
 
 #include <string>
 #include <vector>
@@ -105,8 +106,8 @@ void UIGameClient::StartGuideBattle(int type) {
 void UIGameClient::StartDirectBattle() {
     if (CurrentWorldIs(Engine::WorldType::Battle_Direct)) return;
     SendToLua("CmdDestroyUI");
-    Engine::WorldContext context = Context(Engine::WorldType::Battle_Direct, DirectBattleHost, DirectBattlePort,
-                                           "Quor.BattleScene", DirectBattleType);
+    Engine::WorldContext context = Context(Engine::WorldType::Battle_Direct, NetDriver::BattleTestSettings::Host(),
+                                           NetDriver::BattleTestSettings::Port(), "Quor.BattleScene", DirectBattleType);
     context.netMode = Engine::NetMode::NM_SERVER;
     context.directBattleSettings.insType = DirectBattleType;
     context.directBattleSettings.heroes = {1001, 1003, 2000, 2001, 4002};

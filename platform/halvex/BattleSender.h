@@ -1,6 +1,6 @@
 #pragma once
 // Where the library's own frames to the battle server go (operations as 1007, the reconnect query as
-// 1010): the battle transport sets its sender while it is connected; none means nothing is sent.
+// 1010): a sender set here (tests record with one), else the battle transport while it is connected.
 #include "halvex/rules/Battle.h"
 
 namespace Halvex {

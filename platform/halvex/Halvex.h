@@ -74,15 +74,25 @@ typedef void (*OnDisConnectCallBack)(int32_t error);
 #define RAKNET_STATUS_DISCONNECT 4
 #define RAKNET_STATUS_TIMEOUT 5
 
+/* Error numbers handed to the fail and disconnect callbacks. */
+#define RAKNET_ERROR_NONE 0
+#define RAKNET_ERROR_REFUSED 1 /* no answer to the connect */
+#define RAKNET_ERROR_LOST 2    /* the server stopped answering */
+#define RAKNET_ERROR_CLOSED 3  /* the server closed the link */
+#define RAKNET_ERROR_LOCAL 4   /* closed by Raknet_Disconnect */
+
+/* Over ENet, IPv4 only: ipv6 1 fails the init (logged). bThread 0 runs no service thread: the caller
+   drives the link with Raknet_UpdateMsg. */
 HALVEX_API int32_t Raknet_Init(HandleReadCallBack cbHandleRead, OnConnectCallBack cbOnConnect,
                                OnConnectFailCallBack cbOnConnectFail, OnDisConnectCallBack cbOnDisConnect,
                                int32_t bThread, int32_t ipv6);
-/* 1 when the attempt was started. */
+/* 1 when the attempt was started (a numeric IPv4 address; anything else is refused, logged). */
 HALVEX_API int32_t Raknet_Connect(const char* host, uint32_t port);
 HALVEX_API int32_t Raknet_GetConnectState(void);
 HALVEX_API void Raknet_SendMsg(const uint8_t* data, uint32_t length, int16_t type);
 HALVEX_API void Raknet_Disconnect(void);
 HALVEX_API void Raknet_UpdateMsg(void);
+/* Ends the client; no callback runs once it returns. Harmless when nothing was initialised. */
 HALVEX_API void Raknet_Dispose(void);
 
 typedef int32_t (*Raknet_Init_t)(HandleReadCallBack, OnConnectCallBack, OnConnectFailCallBack, OnDisConnectCallBack,

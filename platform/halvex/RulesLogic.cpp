@@ -3,8 +3,10 @@
 #include "halvex/BattleLogic.h"
 #include "halvex/BattleSender.h"
 #include "halvex/rules/Battle.h"
+#include "halvex/transport/Transport.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Halvex {
 
@@ -12,16 +14,16 @@ namespace {
 
 std::atomic<HalvexRules::FrameSender*> g_sender{nullptr};
 
-// Forwards to whichever sender the transport has set at the time of the send.
+// Forwards to the sender set at the time of the send, else to the battle transport.
 class TransportSender final : public HalvexRules::FrameSender {
 public:
     void SendFrame(const std::uint8_t* frame, std::size_t len) override {
-        HalvexRules::FrameSender* sender = g_sender.load();
-        if (!sender) {
-            Log("frame not sent: the battle transport is not connected");
+        if (HalvexRules::FrameSender* sender = g_sender.load()) {
+            sender->SendFrame(frame, len);
             return;
         }
-        sender->SendFrame(frame, len);
+        if (len > UINT32_MAX || !halvex::transport::SendToServer(frame, static_cast<std::uint32_t>(len)))
+            Log("frame not sent: the battle transport is not connected");
     }
 };
 
