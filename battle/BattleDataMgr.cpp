@@ -1,5 +1,33 @@
 #include "battle/BattleDataMgr.h"
 
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigModeBaseUnit.pb.h"
+#include "engine/EngineLogger.h"
+
+void BattleDataMgr::SetBattleType(int type) {
+    battleType = type;
+    modeUnit = Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(type);
+}
+
+bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed) {
+    randomSeed = seed;
+    heroesInfo = heroes;
+    hasSelfRoster = false;
+    for (const HEROINFO& info : heroesInfo) {
+        if (info.IduserPs.value_or(std::string()) != selfPsUser) continue;
+        selfIdUser = static_cast<int>(info.Iduser);
+        ownCamp = static_cast<int>(info.Camp);
+        hasSelfRoster = true;
+    }
+    if (!hasSelfRoster) Engine::EngineLogger::LogErrorFormat("SetBattleData: no roster of user {0}", selfPsUser);
+    return hasSelfRoster;
+}
+
+void BattleDataMgr::ClearHeroesInfo() {
+    heroesInfo.clear();
+    hasSelfRoster = false;
+}
+
 CampState BattleDataMgr::GetCampState(int camp) const {
     if (battleType != MeleeBattleType) return CampState::Normal;
     auto it = campStates.find(camp);

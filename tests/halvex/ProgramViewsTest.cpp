@@ -6,6 +6,7 @@
 #include "config/TableFixture.h"
 #include "halvex/RulesFixture.h"
 #include "host/Application.h"
+#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 namespace {
 
 TEST(ProgramViewsTest, TheClientsViewsPlayTheSameBattle) {
-    Host::Application::SetStreamingAssetsPath(Testing::ProgramFolder().string());
+    Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
     Engine::SDKManager sdk;
     sdk.Init();
     Engine::ConfigDataGroupBase::DisposeAll();
