@@ -71,7 +71,7 @@ bool ReadOps(const char* path, std::vector<HalvexTools::TimedOp>& ops) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path configs = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Configs";
+    std::filesystem::path configs = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs";
     long long type = 1, seed = 12345, frames = 6000;
     long long autoPlayers = 0;
     bool hash = false;

@@ -17,7 +17,7 @@ inline const HalvexTools::GameData& BuiltGameData() {
     static const HalvexTools::GameData data = [] {
         HalvexTools::GameData d;
         std::string error;
-        const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Configs";
+        const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs";
         if (!d.Load(dir, &error)) ADD_FAILURE() << error;
         return d;
     }();
