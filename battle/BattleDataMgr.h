@@ -15,6 +15,9 @@ public:
 
     int OwnCamp() const { return ownCamp; }
     void SetOwnCamp(int camp) { ownCamp = camp; }
+    // The local player's battle user id.
+    int SelfIdUser() const { return selfIdUser; }
+    void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
     // Stores the battle type of the battle that starts.
     void SetBattleType(int type) { battleType = type; }
@@ -31,6 +34,7 @@ private:
     BattleDataMgr() = default;
 
     int ownCamp = 0;
+    int selfIdUser = 0;
     int battleType = 0;
     std::map<int, CampState> campStates;
 };
