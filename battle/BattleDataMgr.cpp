@@ -4,16 +4,15 @@
 #include "config/ConfigModeBaseUnit.pb.h"
 #include "engine/EngineLogger.h"
 
-void BattleDataMgr::SetBattleType(int type) {
-    battleType = type;
-    modeUnit = Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(type);
+const Config::ConfigModeBaseUnit* BattleDataMgr::ModeUnit() const {
+    return Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(battleType);
 }
 
 bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed) {
     randomSeed = seed;
-    heroesInfo = heroes;
+    HeroesInfo = heroes;
     hasSelfRoster = false;
-    for (const HEROINFO& info : heroesInfo) {
+    for (const HEROINFO& info : HeroesInfo) {
         if (info.IduserPs.value_or(std::string()) != selfPsUser) continue;
         selfIdUser = static_cast<int>(info.Iduser);
         ownCamp = static_cast<int>(info.Camp);
@@ -24,7 +23,7 @@ bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed)
 }
 
 void BattleDataMgr::ClearHeroesInfo() {
-    heroesInfo.clear();
+    HeroesInfo.clear();
     hasSelfRoster = false;
 }
 

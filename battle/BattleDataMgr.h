@@ -37,16 +37,15 @@ public:
     int SelfIdUser() const { return selfIdUser; }
     void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
-    // Stores the battle type and looks up its mode row.
-    void SetBattleType(int type);
-    // The mode row of the battle type, or null.
-    const Config::ConfigModeBaseUnit* ModeUnit() const { return modeUnit; }
+    // Stores the battle type of the battle that starts.
+    void SetBattleType(int type) { battleType = type; }
+    // The mode row of the battle type (the mode table is keyed by battle type), or null.
+    const Config::ConfigModeBaseUnit* ModeUnit() const;
 
     // The rosters and seed of message 1005. A later message replaces the rosters. The local player is
     // the entry whose platform user is selfPsUser (the last one when several match); false (logged) when
     // none matches: the own user id and camp then keep their values and HasSelfRoster stays false.
     bool SetBattleData(const std::vector<HEROINFO>& heroesInfo, int randomSeed);
-    const std::vector<HEROINFO>& HeroesInfo() const { return heroesInfo; }
     // The token answer empties the rosters before a new message 1005.
     void ClearHeroesInfo();
     int RandomSeed() const { return randomSeed; }
@@ -56,6 +55,10 @@ public:
     // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
     CampState GetCampState(int camp) const;
     void SetCampState(int camp, CampState state) { campStates[camp] = state; }
+    void ClearCampStates() { campStates.clear(); }
+
+    // Every player's roster in the order of message 1005.
+    std::vector<HEROINFO> HeroesInfo;
 
     // The local player's platform user text, set by the scene starters before a battle starts.
     std::string selfPsUser;
@@ -73,7 +76,5 @@ private:
     int battleType = 0;
     int randomSeed = 0;
     bool hasSelfRoster = false;
-    const Config::ConfigModeBaseUnit* modeUnit = nullptr;
-    std::vector<HEROINFO> heroesInfo;
     std::map<int, CampState> campStates;
 };

@@ -126,13 +126,13 @@ bool BaseBattleScene::InitBattleWorld() {
 
     auto& world = World();
     if (world) world->Dispose();
-    world = std::make_unique<Engine::BattleEntity>(static_cast<int>(data->HeroesInfo().size()));
+    world = std::make_unique<Engine::BattleEntity>(static_cast<int>(data->HeroesInfo.size()));
     // Every client draws the same numbers: the battle's seed.
     world->Random().SetSeed(data->RandomSeed());
     Engine::World* engineWorld = Engine::World::Instance;
     world->CreateMap(*map, engineWorld ? engineWorld->MainCamera : nullptr);
     world->OnTickFrameRate.Combine(Util::Delegate<void(int)>(this, &BaseBattleScene::OnTickFrameRate));
-    CreateSummoners();
+    world->Summoners().InitSummoners();
     if (data->BattleType() == BattleDataMgr::MeleeBattleType) {
         cameraAniFrame = 1;
         world->CreateMeleeCells();
@@ -140,19 +140,6 @@ bool BaseBattleScene::InitBattleWorld() {
         cameraAniFrame = StaticConfigUtil::GetGlobalNum(8) / world->TickIntervalTime();
     }
     return true;
-}
-
-void BaseBattleScene::CreateSummoners() {
-    BattleDataMgr* data = BattleDataMgr::Instance();
-    Engine::BattleEntity* world = World().get();
-    const bool melee = data->BattleType() == BattleDataMgr::MeleeBattleType;
-    for (const BattleDataMgr::HEROINFO& info : data->HeroesInfo()) {
-        const int camp = static_cast<int>(info.Camp);
-        Summoner* summoner = world->Summoners().Create(0, camp, true);
-        if (summoner) summoner->Start();
-        data->SetCampState(camp, !melee || camp == data->OwnCamp() ? CampState::Normal : CampState::Hide);
-    }
-    world->Summoners().SetInit(true);
 }
 
 bool BaseBattleScene::GetReady() const {
@@ -204,7 +191,7 @@ void BaseBattleScene::StartPreload() {
     BattleDataMgr* data = BattleDataMgr::Instance();
     IBattleAssets* assets = ports.assets;
     std::set<std::string> skins;
-    for (const BattleDataMgr::HEROINFO& info : data->HeroesInfo()) {
+    for (const BattleDataMgr::HEROINFO& info : data->HeroesInfo) {
         for (std::size_t i = 0; i < info.HeroTypeId.size(); ++i) {
             const auto* hero =
                 Engine::ConfigDataGroup<Config::ConfigHeroUnit>::Instance()->Get(static_cast<int>(info.HeroTypeId[i]));
@@ -278,7 +265,10 @@ void BaseBattleScene::StartBattle(bool isReconnect) {
     if (ports.sound && data->ModeUnit()) ports.sound->PlayMusic(data->ModeUnit()->backgroundmusic());
     // Frame 0 only for a world that has not run yet: a reconnect keeps the world's frame and lets the
     // library's catch-up lines advance it.
-    if (Engine::BattleEntity* world = World().get(); world && world->FrameRate() < 0) world->SetCorrectFrameRate(0);
+    if (Engine::BattleEntity* world = World().get()) {
+        if (world->FrameRate() < 0) world->SetCorrectFrameRate(0);
+        world->Summoners().StartSummonersSkill();
+    }
     MainLogic::BattleStart(isReconnect);
 }
 

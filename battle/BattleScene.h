@@ -61,7 +61,6 @@ private:
     void StartPreload();
     void EndPreload();
     void FailBattle(std::string_view reason);
-    void CreateSummoners();
 
     static inline BaseBattleScene* current = nullptr;
     BattleScenePorts ports;

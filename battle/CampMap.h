@@ -35,6 +35,7 @@ public:
 
     // The cell of an index, or null.
     const Cell* GetCell(int index) const;
+    int CellCount() const { return static_cast<int>(cells.size()); }
     // Lane point `index` with this board's offset and scale; (0, 0) plain outside the points.
     Engine::FVector2 GetPoint(int index) const;
     // Lane point `index` in world units, without offset or scale.

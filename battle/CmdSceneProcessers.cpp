@@ -1,6 +1,10 @@
+#include "battle/BattleDataMgr.h"
 #include "battle/BattleScene.h"
 #include "battle/CmdInsEnd.h"
 #include "battle/CmdPursueFrame.h"
+#include "battle/Summoner.h"
+#include "battle/SummonerCollection.h"
+#include "battle/SummonerSkillComponent.h"
 #include "engine/battleworld/BattleEntity.h"
 
 namespace Quor {
@@ -15,6 +19,8 @@ void CmdPursueFrame::OnProcess(const std::vector<int>& /*args*/) {
         world->SetPlayRender(false);
     } else if (Camp() == LeavePursue) {
         world->SetPlayRender(true);
+        Summoner* self = world->Summoners().FindByIdUser(BattleDataMgr::Instance()->SelfIdUser());
+        if (self && self->SkillComp) self->SkillComp->RefreshOwnerCdUI();
     }
 }
 

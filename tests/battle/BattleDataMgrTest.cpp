@@ -80,14 +80,14 @@ TEST_F(BattleDataTest, RostersFindTheLocalPlayer) {
 
     // A second 1005 replaces the rosters.
     EXPECT_TRUE(data->SetBattleData({Info(5, "x", 1), Info(9, "me", 0)}, 100));
-    ASSERT_EQ(data->HeroesInfo().size(), 2u);
-    EXPECT_EQ(data->HeroesInfo()[0].Camp, 1u);
+    ASSERT_EQ(data->HeroesInfo.size(), 2u);
+    EXPECT_EQ(data->HeroesInfo[0].Camp, 1u);
     EXPECT_EQ(data->OwnCamp(), 0);
     EXPECT_EQ(data->OtherCamp(), 1);
     EXPECT_EQ(data->RandomSeed(), 100);
 
     data->ClearHeroesInfo();
-    EXPECT_TRUE(data->HeroesInfo().empty());
+    EXPECT_TRUE(data->HeroesInfo.empty());
     EXPECT_FALSE(data->HasSelfRoster());
 }
 
@@ -100,7 +100,7 @@ TEST_F(BattleDataTest, NoMatchingRosterIsReportedAndKeepsTheCamp) {
     EXPECT_EQ(data->OwnCamp(), 0);
     EXPECT_EQ(data->SelfIdUser(), 0);
     EXPECT_FALSE(data->HasSelfRoster());
-    EXPECT_EQ(data->HeroesInfo().size(), 2u);
+    EXPECT_EQ(data->HeroesInfo.size(), 2u);
     BattleDataMgr::HEROINFO noPs = Info(7, "", 1);
     noPs.IduserPs.reset();
     EXPECT_FALSE(data->SetBattleData({noPs}, 1));

@@ -237,7 +237,7 @@ TEST_F(BattleSceneTest, DisposeReleasesInItsFixedOrder) {
     EXPECT_EQ(Quor::BaseBattleScene::Current(), nullptr);
     EXPECT_FALSE(BattleDataMgr::HasInstance());
     EXPECT_EQ(Data()->BattleType(), 0);
-    EXPECT_TRUE(Data()->HeroesInfo().empty());
+    EXPECT_TRUE(Data()->HeroesInfo.empty());
     scene->Dispose();  // once only
     EXPECT_EQ(journal.size(), mark + 9);
 }
