@@ -7,6 +7,7 @@
 #include "battle/ActorViews.h"
 #include "battle/SkillLaunchInfo.h"
 #include "battle/StateCollection.h"
+#include "config/ConfigEnums.h"
 #include "config/ConfigStateUnit.pb.h"
 #include "engine/battleworld/BaseEntity.h"
 #include "engine/battleworld/EntityCollection.h"
@@ -18,23 +19,6 @@
 #include <vector>
 
 enum class CampState : int;
-
-enum class SkillAtkType : int { None = 0, Normal = 1, PVP = 2, PVE = 3, Addition = 4, SuperPVP = 5, SuperPVE = 6 };
-
-enum class StateType : int {
-    HeroAttackSpeed = 1001,
-    HeroDamage = 2001,
-    HeroCritical = 2002,
-    AddMoneyRatio = 2003,
-    MoveSpeed = 3001,
-    ChangeSelectPattern = 30011,
-    MonsterDamage = 3002,
-    BackOrigin = 3003,
-    ForceBackOrigin = 30031,
-    Fixture = 3006,
-    Stand = 3007,
-    ContinueDamage = 4000,
-};
 
 namespace Quor {
 

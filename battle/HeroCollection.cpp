@@ -200,7 +200,7 @@ void HeroCollection::OnCheckForeverSkillLinkedLine(int camp) {
     const int rows = map->Rows();
     if (columns <= 0) return;
     for (Hero* hero : heroes) {
-        if (!hero->HasForeverSkill(LinkedLine)) continue;
+        if (!hero->HasForeverSkill(static_cast<int>(SkillType::LinkedLine))) continue;
         const int cell = hero->CellId;
         if ((cell + 1) % columns != 0) Link(*hero, cell + 1, heroes, it->second);
         if (cell < columns * (rows - 1)) Link(*hero, cell + columns, heroes, it->second);

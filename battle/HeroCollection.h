@@ -24,7 +24,6 @@ using HeroViewFactory = void (*)(Hero& hero);
 class HeroCollection : public Engine::EntityCollection<Hero> {
 public:
     static constexpr int Seed = 10086;
-    static constexpr int LinkedLine = 201;  // always-active skill type drawing link lines
 
     HeroCollection(int campCount, bool isSortInstanceId);
     ~HeroCollection() override;

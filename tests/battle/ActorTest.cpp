@@ -206,9 +206,9 @@ TEST_F(ActorTest, LaunchRecordsAnswerTheirLastEntryAndRollBackWithTheirOwner) {
     MakeWorld();
     world->SetCorrectFrameRate(1);
     Hero* hero = NewHero();
-    ASSERT_EQ(hero->SkillTypes, (std::vector<SkillAtkType>{SkillAtkType::Normal, SkillAtkType::PVP}));
-    EXPECT_EQ(hero->GetLaunchInfo(SkillAtkType::PVE), nullptr);
-    Quor::SkillLaunchInfo* info = hero->GetLaunchInfo(SkillAtkType::Normal);
+    ASSERT_EQ(hero->SkillTypes, (std::vector<Quor::SkillAtkType>{Quor::SkillAtkType::Normal, Quor::SkillAtkType::PVP}));
+    EXPECT_EQ(hero->GetLaunchInfo(Quor::SkillAtkType::PVE), nullptr);
+    Quor::SkillLaunchInfo* info = hero->GetLaunchInfo(Quor::SkillAtkType::Normal);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->FrameRate(), -1);
     EXPECT_EQ(info->Time(), 0);
