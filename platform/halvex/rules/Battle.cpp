@@ -199,7 +199,7 @@ void Battle::OnHero(const HeroMsg& msg) {
         p.life = mode_.masterHealth;
         p.energy = info.money > 0 ? static_cast<std::int32_t>(std::min<std::uint32_t>(info.money, INT32_MAX))
                                   : mode_.initialEnergy;
-        p.criteBase = static_cast<std::int32_t>(std::min<std::uint32_t>(info.criteBase, 100000));
+        p.criteBase = static_cast<std::int32_t>(std::min<std::uint32_t>(info.criteBase, kMaxCriteBase));
         for (std::size_t i = 0; i < info.heroTypeId.size(); ++i) {
             const auto heroId = static_cast<std::int32_t>(info.heroTypeId[i]);
             if (!tables_.heroes.count(heroId)) {
@@ -207,7 +207,7 @@ void Battle::OnHero(const HeroMsg& msg) {
                 continue;
             }
             std::int32_t level = i < info.heroLev.size() ? static_cast<std::int32_t>(info.heroLev[i]) : 1;
-            if (level <= 0 || level > 100) level = 1;
+            if (level <= 0 || level > kMaxHeroLevel) level = 1;
             p.deck.emplace_back(heroId, level);
         }
         for (const auto t : info.initiativeTalentId) p.talents.push_back(static_cast<std::int32_t>(t));
@@ -344,7 +344,6 @@ void Battle::FinishReplay() {
         while (next < replayOpts_.size() && static_cast<std::int64_t>(replayOpts_[next].frameNum) - offset_ + 1 == f)
             pending_.push_back(replayOpts_[next++]);
         RunFrame();
-        if (out_.size() > (1u << 20)) Deliver();
     }
     // Operations the server stamped after the last replayed frame apply at the start of the next one.
     for (; next < replayOpts_.size() && !ended_; ++next)
@@ -594,10 +593,10 @@ void Battle::Compose(Player& p, const OptMsg& opt) {
             const auto row = tables_.heroes.find(src.id);
             const int operation = row == tables_.heroes.end() ? 0 : row->second.operation;
             switch (operation) {
-                case 1: allowed = belowMax ? 3 : 0; break;
-                case 2: allowed = belowMax ? 4 : 0; break;
-                case 3: allowed = 6; break;
-                case 4: allowed = 5; break;
+                case kOperationUniversalCompose: allowed = belowMax ? 3 : 0; break;
+                case kOperationStarUp: allowed = belowMax ? 4 : 0; break;
+                case kOperationChangePos: allowed = 6; break;
+                case kOperationCopy: allowed = 5; break;
                 default: break;
             }
         }
@@ -679,14 +678,14 @@ void Battle::Talent(Player& p, std::int32_t index) {
         Emit({61, frame_, p.camp, p.energy});
     }
     Emit({45, frame_, p.camp, id});
-    if (skill.skillType == 301) {
+    if (skill.skillType == kSkillModifyMoney) {
         p.energy = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, std::int64_t{p.energy} + skill.damage));
         Emit({61, frame_, p.camp, p.energy});
         return;
     }
     if (skill.damage <= 0) return;
     std::vector<std::int32_t> targets;
-    if (skill.skillType == 101) {
+    if (skill.skillType == kSkillArea) {
         for (const auto& [inst, m] : p.monsters) targets.push_back(inst);
     } else {
         const Monster* best = nullptr;
@@ -698,7 +697,7 @@ void Battle::Talent(Player& p, std::int32_t index) {
     }
     for (const std::int32_t inst : targets) {
         const auto it = p.monsters.find(inst);
-        if (it != p.monsters.end()) Hit(p, it->second, 4, 0, id, skill, -1);
+        if (it != p.monsters.end()) Hit(p, it->second, kCasterPlayer, 0, id, skill, -1);
     }
 }
 
@@ -806,7 +805,7 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
     m.damage = mr.damage;
     m.reduction = std::clamp(mr.damageReduction, 0, kRateFactor - 1);
     m.energy = std::max(0, energy);
-    m.boss = mr.type == 3;
+    m.boss = mr.type == kMonsterBoss;
     m.pos = tables_.board.At(0);
     Emit({21, frame_, p.camp, m.id, m.inst, m.hp, 0});
     p.monsters.emplace(m.inst, m);
@@ -886,7 +885,7 @@ void Battle::HeroesAttack() {
                 if ((!target || m.dist > target->dist) && DistanceSquared(at, m.pos) <= kHeroRangeSquared) target = &m;
             if (!target) continue;
             h.charge = 0;
-            Hit(p, *target, 1, h.inst, h.skillId, *h.skill, cell);
+            Hit(p, *target, kCasterHero, h.inst, h.skillId, *h.skill, cell);
             if (ended_) return;
         }
     }
@@ -903,7 +902,8 @@ void Battle::Hit(Player& p, Monster& m, std::int32_t casterType, std::int32_t ca
     }
     damage = std::max(1, damage - Scale(damage, m.reduction));
     m.hp = std::max(0, m.hp - damage);
-    Emit({41, frame_, p.camp, casterType, casterInst, skillId, kProjectileLifeMs, p.camp, 2, m.inst, cell});
+    Emit(
+        {41, frame_, p.camp, casterType, casterInst, skillId, kProjectileLifeMs, p.camp, kTargetMonster, m.inst, cell});
     Emit({23, frame_, p.camp, m.inst, m.hp, critical, casterInst, skillId, damage});
     if (m.hp == 0) Kill(p, m.inst, cell);
 }

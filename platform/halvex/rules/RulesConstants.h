@@ -24,6 +24,21 @@ constexpr int kMaxCamps = 2;
 constexpr int kMaxMeleeCamps = 8;
 // Length of one melee phase.
 constexpr std::int32_t kMeleePhaseMs = 120000;
+// Bounds on roster values: a critical base in per mille, a hero level.
+constexpr std::uint32_t kMaxCriteBase = 100000;
+constexpr std::int32_t kMaxHeroLevel = 100;
+// Values of the tables' enumerations the rules act on.
+constexpr std::int32_t kSkillArea = 101;                // SkillType: every monster of the lane
+constexpr std::int32_t kSkillModifyMoney = 301;         // SkillType: energy for the player
+constexpr std::int32_t kMonsterBoss = 3;                // Monster Type
+constexpr std::int32_t kOperationUniversalCompose = 1;  // Hero Operation
+constexpr std::int32_t kOperationStarUp = 2;
+constexpr std::int32_t kOperationChangePos = 3;
+constexpr std::int32_t kOperationCopy = 4;
+// Caster and target types of a 41 line.
+constexpr std::int32_t kCasterHero = 1;
+constexpr std::int32_t kCasterPlayer = 4;
+constexpr std::int32_t kTargetMonster = 2;
 // Per-mille factor of the tables.
 constexpr std::int32_t kRateFactor = 1000;
 // Battle types of the mode table.
