@@ -3,8 +3,10 @@
 namespace Quor {
 
 GameMap::GameMap(const MapData& mapData)
-    : rows(mapData.rows),
-      columns(mapData.columns),
+    : rows(mapData.row),
+      columns(mapData.column),
+      centerPos(static_cast<float>(mapData.mapPos.x) * 0.001f, static_cast<float>(mapData.mapPos.y) * 0.001f, 0.0f),
+      mapName(mapData.mapName),
       campMapA(std::make_unique<CampMap>(mapData.campA)),
       campMapB(std::make_unique<CampMap>(mapData.campB)) {}
 

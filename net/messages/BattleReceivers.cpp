@@ -88,7 +88,7 @@ void MsgLoginBSRateRecv::Process() {
     }
 }
 
-void MsgHeroRecv::Process() { BattleDataMgr::Instance()->SetBattleData(msg.Infolist, msg.RndSeed); }
+void MsgHeroRecv::Process() { BattleDataMgr::Instance()->SetBattleData(msg.Infolist, static_cast<int>(msg.RndSeed)); }
 
 void MsgSycFrameNumRecv::Process() {
     if (BattleDataMgr::Instance()->battleState != MsgBattleState::Start) return;

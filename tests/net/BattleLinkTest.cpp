@@ -98,7 +98,7 @@ protected:
         EXPECT_TRUE(BattleDataMgr::Instance()->isCheckToken) << what;
         ASSERT_EQ(BattleDataMgr::Instance()->HeroesInfo.size(), 1u) << what;
         EXPECT_EQ(BattleDataMgr::Instance()->HeroesInfo[0].IduserPs, "player-1") << what;
-        EXPECT_EQ(BattleDataMgr::Instance()->RndSeed, 4242u) << what;
+        EXPECT_EQ(BattleDataMgr::Instance()->RandomSeed(), 4242) << what;
         GameMsg::MsgLoginBSRate rateDone;
         rateDone.Action = GameMsg::MsgLoginBSRate::ACTION_RATE_DONE;
         ASSERT_TRUE(Battle()->SendMessage(GameMsg::BattleMsg::_MSG_LOGINBS_RATE, rateDone)) << what;

@@ -64,7 +64,7 @@ TEST_F(BattleSocketEventHandlerTest, ReceiversRunBeforeTheRawFramesOfTheSameTick
     handler->OnUpdate(0.0f);
     EXPECT_EQ(Testing::SceneCalls::calls,
               (std::vector<std::string>{"InitBattleWorld", "frame 1005", "frame 1004", "frame 1011", "frame 2000"}));
-    EXPECT_EQ(BattleDataMgr::Instance()->RndSeed, 7u);
+    EXPECT_EQ(BattleDataMgr::Instance()->RandomSeed(), 7);
     EXPECT_TRUE(BattleDataMgr::Instance()->isAllUser);
     EXPECT_EQ(handler->RingSize(), 0);
 }
