@@ -1,6 +1,7 @@
 #include "app/LaunchSequence.h"
 
 #include "app/LuaManager.h"
+#include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/ScriptableObjGroupBase.h"
@@ -35,6 +36,8 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
 Host::Routine LaunchSequence::Steps() {
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: hot update");
+    // Resources are up to date: the bundle folders and their manifests.
+    Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: Lua start");
     UI::LuaManager::Instance();
@@ -42,6 +45,7 @@ Host::Routine LaunchSequence::Steps() {
     Engine::EngineLogger::LogFormat("LaunchSequence: language strings {0}", Engine::Localization::GetLanguage());
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: common resources");
+    Engine::GameInstance::Instance()->ResourceManager()->LoadCommonRes();
     routine_ = 0;
     AllStepDone();
 }

@@ -18,6 +18,11 @@ public:
     // nothing when neither gives bytes. Absolute paths and ".." parts give nothing. Logs nothing.
     std::optional<std::string> ReadFileAllBytes(std::string_view path) const;
 
+    // The full path of a resource file: persistent "Version" folder + "/" + path when that file
+    // exists; otherwise, with `allowPackaged`, the packaged data folder + "/" + path whether or not
+    // it exists. False, and `fullPath` untouched, otherwise and for a path that would leave its folder.
+    bool IsResFileExist(std::string_view path, std::string& fullPath, bool allowPackaged) const;
+
     // The folder where the hot update installs files: persistent data folder + "/Version".
     const std::string& persistentDataVersionPath() const { return persistentDataVersionPath_; }
 

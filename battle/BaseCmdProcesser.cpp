@@ -2,6 +2,7 @@
 
 #include "battle/BattleDataMgr.h"
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -15,6 +16,7 @@ constexpr int kGuide3 = 7;
 }  // namespace
 
 void BaseCmdProcesser::Process(int cmd, const std::vector<int>& args, std::string_view msg) {
+    QUOR_ASSERT_MAIN_THREAD("BaseCmdProcesser::Process");
     pCmd_ = cmd;
     pMsg_.assign(msg);
     FrameRate_ = args.size() > 0 ? args[0] : 0;

@@ -7,6 +7,7 @@
 #include "battle/SummonerCollection.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -151,6 +152,7 @@ bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
 }
 
 void LogicCmdHandler::ProcessCmd(std::string_view msg) {
+    QUOR_ASSERT_MAIN_THREAD("LogicCmdHandler::ProcessCmd");
     int cmd = 0;
     if (!ParseParams(msg, cmd)) {
         Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
@@ -181,6 +183,7 @@ void LogicCmdHandler::ProcessCmd(std::string_view msg) {
 }
 
 void LogicCmdHandler::ProcessFrame(std::string_view msg) {
+    QUOR_ASSERT_MAIN_THREAD("LogicCmdHandler::ProcessFrame");
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     const int frame = args_[0];
     const int current = world->FrameRate();

@@ -1,5 +1,6 @@
 // Frames per second through the battle frame writer (record -> body -> packed frame) and reader
-// (frame check -> view -> record), for a small operation and a four-player roster.
+// (frame check -> view -> record), for a small operation and a four-player roster, with the heap
+// allocations per frame.
 #include "net/BaseStructRecv.h"
 #include "net/BaseStructSend.h"
 #include "net/BattleFrame.h"
@@ -7,6 +8,8 @@
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgHero.h"
+#include "tests/common/AllocationCounter.h"
+#include "tests/common/BattleMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,40 +17,13 @@
 
 namespace {
 
-GameMsg::MsgBattleOpt Operation() {
-    GameMsg::MsgBattleOpt opt;
-    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
-    opt.FrameNum = 12345;
-    opt.IdUser = 7;
-    opt.Data1 = 2;
-    opt.Data2 = 1;
-    return opt;
-}
-
-GameMsg::MsgHero Roster() {
-    GameMsg::MsgHero hero;
-    hero.FrameNum = 1;
-    hero.RndSeed = 0x12345678;
-    for (int p = 0; p < 4; ++p) {
-        auto& info = hero.Infolist.emplace_back();
-        info.Iduser = static_cast<std::uint32_t>(100 + p);
-        info.IduserPs = "platform-user-" + std::to_string(p);
-        info.Camp = static_cast<std::uint32_t>(p);
-        info.Life = 20;
-        info.Money = 300;
-        for (std::uint32_t h = 0; h < 5; ++h) {
-            info.HeroTypeId.push_back(10001 + h);
-            info.HeroLev.push_back(1 + h);
-        }
-        info.InitiativeTalentId = {501, 502};
-        info.PassiveTalentId = {601};
-    }
-    return hero;
-}
+GameMsg::MsgBattleOpt Operation() { return Testing::SelectTargetOperation(12345); }
+GameMsg::MsgHero Roster() { return Testing::Roster(4); }
 
 template <class Record>
 void WriteFrames(benchmark::State& state, const Record& record, int id) {
     NetDriver::BaseStructSend frame;
+    const long before = Testing::Allocations();
     for (auto _ : state) {
         frame.Reset(id);
         if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) state.SkipWithError("write failed");
@@ -56,6 +32,8 @@ void WriteFrames(benchmark::State& state, const Record& record, int id) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["frame_bytes"] = static_cast<double>(frame.buffer.size());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(Testing::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 template <class Record>
@@ -68,6 +46,7 @@ void ReadFrames(benchmark::State& state, const Record& record, int id) {
     NetDriver::BaseStructRecv view(id);
     Record received;
     std::string error;
+    const long before = Testing::Allocations();
     for (auto _ : state) {
         if (!NetDriver::BattleFrame::Accept(frame.buffer.data(), length, id)) state.SkipWithError("frame refused");
         view.iMsgID = id;
@@ -77,6 +56,8 @@ void ReadFrames(benchmark::State& state, const Record& record, int id) {
         benchmark::DoNotOptimize(received);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(Testing::Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_WriteBattleOpt(benchmark::State& state) {

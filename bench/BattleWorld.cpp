@@ -2,34 +2,20 @@
 // recorded values. (a) steady play, per entity and logic frame; (b) a catch-up of 3,000 frames in
 // one call; (c) a rollback of 60 frames with re-simulation against 60 forward frames. Every heap
 // allocation of the program is counted, so steady play can show that it allocates nothing.
-#include "bench/AllocationCounter.h"
 #include "host/Debug.h"
+#include "tests/common/AllocationCounter.h"
 #include "tests/common/BattleWorldBuilder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 namespace {
 
-constexpr int kCamps = 2;
-constexpr int kMonstersPerCamp = 200;
-constexpr int kHeroesPerCamp = 30;
-constexpr int kEntities = kCamps * (kMonstersPerCamp + kHeroesPerCamp);
+using Battle = Testing::LoadedBattle;
+constexpr int kEntities = Battle::kCamps * (Battle::kMonstersPerCamp + Battle::kHeroesPerCamp);
 constexpr int kBattleFrames = 3000;
 constexpr int kWarmUpFrames = 300;
-constexpr int kPrecachePerId = 200;  // of each of the three monster kinds
-
-struct Battle {
-    Battle() : world(kCamps), driver(world, kMonstersPerCamp, kHeroesPerCamp, kMonstersPerCamp, kPrecachePerId) {
-        world.Random().SetSeed(97531);
-    }
-    Engine::BattleEntity world;
-    Testing::BattleDriver driver;
-};
 
 // Rollback log lines would flood the output and the timings.
 struct QuietLog {
@@ -51,9 +37,9 @@ void BM_SteadyPlay(benchmark::State& state) {
             battle->world.SetCorrectFrameRate(kWarmUpFrames);
             state.ResumeTiming();
         }
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         battle->world.SetCorrectFrameRate(battle->world.FrameRate() + 1);
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         ++frames;
         activeEntities += battle->world.Monsters().GetCampActiveCount() + battle->world.Heroes().GetCampActiveCount();
     }
@@ -71,11 +57,11 @@ void BM_CatchUp3000(benchmark::State& state) {
         state.PauseTiming();
         auto battle = std::make_unique<Battle>();
         battle->world.SetCorrectFrameRate(0);
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         state.ResumeTiming();
         battle->world.SetCorrectFrameRate(kBattleFrames);
         state.PauseTiming();
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         battle.reset();
         state.ResumeTiming();
     }

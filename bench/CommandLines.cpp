@@ -2,9 +2,9 @@
 // some 23 hits, a 61), through the handler into a battle world; and the bridge's queue round trip.
 #include "battle/LogicCmdHandler.h"
 #include "battle/MainLogic.h"
-#include "bench/AllocationCounter.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Debug.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,9 +62,9 @@ void BM_ParseAndDispatch(benchmark::State& state) {
         auto world = std::make_unique<Engine::BattleEntity>(2);
         world->SetCorrectFrameRate(0);
         state.ResumeTiming();
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         for (const auto& line : lines) handler.ProcessCmd(line);
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         processed += static_cast<long>(lines.size());
         state.PauseTiming();
         if (world->FrameRate() != kFrames) state.SkipWithError("the world did not follow the frame lines");
@@ -102,7 +102,7 @@ void BM_QueueAndDrain(benchmark::State& state) {
         auto world = std::make_unique<Engine::BattleEntity>(2);
         world->SetCorrectFrameRate(0);
         state.ResumeTiming();
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         // One drain per frame, as the scene ticks.
         for (std::size_t i = 0; i < lines.size();) {
             do {
@@ -111,7 +111,7 @@ void BM_QueueAndDrain(benchmark::State& state) {
             } while (i < lines.size() && lines[i].rfind("63,", 0) != 0);
             MainLogic::OnFrame();
         }
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         processed += static_cast<long>(lines.size());
         state.PauseTiming();
         if (world->FrameRate() != kFrames) state.SkipWithError("the world did not follow the frame lines");

@@ -1,14 +1,11 @@
 // Dispatch cost of an event with four handlers, for each argument count, and the allocations a
-// dispatch makes (counted by replacing the global allocation functions in this program).
-#include "bench/AllocationCounter.h"
+// dispatch makes.
 #include "engine/EventDispatcher.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -27,9 +24,9 @@ constexpr int kEvent = 251;
 // Runs `dispatch` in the timed loop and reports the allocations it made per dispatch.
 template <class Dispatch>
 void Measure(benchmark::State& state, Handler (&handlers)[4], Dispatch dispatch) {
-    const std::uint64_t before = static_cast<std::uint64_t>(Bench::Allocations());
+    const std::uint64_t before = static_cast<std::uint64_t>(Testing::Allocations());
     for (auto _ : state) dispatch();
-    const std::uint64_t allocations = static_cast<std::uint64_t>(Bench::Allocations()) - before;
+    const std::uint64_t allocations = static_cast<std::uint64_t>(Testing::Allocations()) - before;
     state.counters["allocs_per_dispatch"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["allocs_total"] = static_cast<double>(allocations);

@@ -3,13 +3,13 @@
 // and re-sorting every frame. Per render frame: the instances' updates, the sort and the filling of
 // the per-instance buffers and command buffer, executed by the null device; and the whole frame on
 // the offscreen GL device (llvmpipe here). Counters: draws and allocations per frame.
-#include "bench/AllocationCounter.h"
-#include "host/EglContext.h"
 #include "host/GlDevice.h"
 #include "host/NullDevice.h"
 #include "host/RenderCamera.h"
 #include "presentation/ClusterRenderManager.h"
 #include "presentation/FrameSeqRender.h"
+#include "tests/common/AllocationCounter.h"
+#include "tests/common/DeviceScenes.h"
 #include "tests/common/SpriteAtlases.h"
 
 #include <benchmark/benchmark.h>
@@ -106,7 +106,7 @@ struct Battle {
 
 void Report(benchmark::State& state, const Battle& battle, long allocationsBefore) {
     const auto frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(Bench::Allocations() - allocationsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(Testing::Allocations() - allocationsBefore) / frames;
     state.counters["draws_per_frame"] = static_cast<double>(battle.renderer->CommandBuffer().size());
     state.counters["units"] = battle.Units();
     state.counters["instances"] = static_cast<double>(battle.sprites.size());
@@ -115,7 +115,6 @@ void Report(benchmark::State& state, const Battle& battle, long allocationsBefor
 
 // Update, sort and fill, executed by the null device: this code's own cost per frame.
 void BM_SpriteFrameNull(benchmark::State& state) {
-    Bench::CountOnlyThisThread();
     Battle battle;
     Host::NullDevice device(kWidth, kHeight);
     device.SetRecording(false);
@@ -124,7 +123,7 @@ void BM_SpriteFrameNull(benchmark::State& state) {
         battle.Update();
         device.RenderFrame(cameras, {});
     }
-    const long before = Bench::Allocations();
+    const long before = Testing::Allocations();
     for (auto _ : state) {
         battle.Update();
         device.RenderFrame(cameras, {});
@@ -136,14 +135,13 @@ BENCHMARK(BM_SpriteFrameNull)->Unit(benchmark::kMillisecond);
 
 // The whole frame on GL: update, sort, fill, the draws and the wait for llvmpipe to finish them.
 void BM_SpriteFrameGl(benchmark::State& state) {
-    Bench::CountOnlyThisThread();
     std::string why;
-    auto surface = Host::EglContext::Create(kWidth, kHeight, &why);
-    if (!surface) {
+    const auto gl = DeviceScenes::MakeGl(kWidth, kHeight, why);
+    if (!gl) {
         state.SkipWithError(("no EGL context: " + why).c_str());
         return;
     }
-    Host::GlDevice device(std::move(surface));
+    Host::GlDevice& device = *gl;
     Battle battle;
     const Host::RenderCamera* cameras[] = {&battle.camera};
     // llvmpipe compiles shader variants through operator new a few frames in.
@@ -152,7 +150,7 @@ void BM_SpriteFrameGl(benchmark::State& state) {
         device.RenderFrame(cameras, {});
         device.Present();
     }
-    const long before = Bench::Allocations();
+    const long before = Testing::Allocations();
     for (auto _ : state) {
         battle.Update();
         device.RenderFrame(cameras, {});

@@ -3,6 +3,7 @@
 #include "app/VersionManager.h"
 #include "config/ConfigTableRegistry.h"
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 #include "util/StringFormat.h"
 
 #include <string>
@@ -29,6 +30,7 @@ std::string DropSuffix(const std::string& name) {
 }  // namespace
 
 ConfigDataGroupBase::Registry& ConfigDataGroupBase::MutableRegistry() {
+    QUOR_ASSERT_MAIN_THREAD("ConfigDataGroupBase");
     static auto* registry = new Registry();
     return *registry;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A table whose file holds whole rows as a list (field 1): rows are addressed by position.
 #include "config/ConfigBase.h"
+#include "config/ConfigTableParser.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ public:
         if (damaged) *damaged = false;
         if (!bytes) return nullptr;
         auto table = std::unique_ptr<ConfigListTable>(new ConfigListTable());
-        if (!table->message_.ParseFromString(*bytes)) {
+        if (!ConfigTableParser::Parse(table->message_, *bytes)) {
             if (damaged) *damaged = true;
             return nullptr;
         }

@@ -3,6 +3,7 @@
 // entries, which read the same bytes, so that the id order is the file order; a later entry for
 // a key replaces the earlier row in the earlier one's place.
 #include "config/ConfigBase.h"
+#include "config/ConfigTableParser.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ public:
         if (damaged) *damaged = false;
         if (!bytes) return nullptr;
         auto table = std::unique_ptr<ConfigMapTable>(new ConfigMapTable());
-        if (!table->message_.ParseFromString(*bytes)) {
+        if (!ConfigTableParser::Parse(table->message_, *bytes)) {
             if (damaged) *damaged = true;
             return nullptr;
         }

@@ -1,10 +1,13 @@
 #include "config/ScriptableObjGroupBase.h"
 
+#include "util/MainThread.h"
+
 #include <vector>
 
 namespace Engine {
 
 ScriptableObjGroupBase::Registry& ScriptableObjGroupBase::MutableRegistry() {
+    QUOR_ASSERT_MAIN_THREAD("ScriptableObjGroup");
     static auto* registry = new Registry();
     return *registry;
 }

@@ -8,9 +8,11 @@
 #include "engine/EngineLogger.h"
 #include "lua/LuaState.h"
 #include "lua/LuaValue.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -142,6 +144,7 @@ int StaticConfigUtil::GetStateParam(const Config::ConfigStateUnit& stateConfig, 
 
 std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view className, std::string_view funcName,
                                                                int id) {
+    QUOR_ASSERT_MAIN_THREAD("StaticConfigUtil::GetLuaTable");
     LuaBind::LuaState* lua = UI::LuaManager::Instance()->lua();
     if (!lua) return std::nullopt;
     const auto owner = lua->GetTable(className);
@@ -157,6 +160,22 @@ std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view 
     return results->front().AsTable();
 }
 
+namespace {
+
+// A guide element's integer: a Lua integer or numeric text, or a float that holds a whole number
+// (Lua's 6/2 is the float 3.0, whose text "3.0" is no decimal integer).
+std::optional<int> GuideElement(const LuaBind::LuaValue& value) {
+    if (value.type() == LuaBind::LuaValue::Type::Number) {
+        const double number = value.AsNumber();
+        if (std::isfinite(number) && std::trunc(number) == number && number >= INT32_MIN && number <= INT32_MAX)
+            return static_cast<int>(number);
+        return std::nullopt;
+    }
+    return ParseInt32(value.ToText());
+}
+
+}  // namespace
+
 std::vector<int> StaticConfigUtil::GetGuideIntArray(int id, std::string_view itemName) {
     std::vector<int> values;
     const auto guide = GetLuaTable("GuideMgr", "findGuideTable", id);
@@ -167,7 +186,7 @@ std::vector<int> StaticConfigUtil::GetGuideIntArray(int id, std::string_view ite
     const std::int64_t length = array.Length();
     values.reserve(static_cast<size_t>(std::min<std::int64_t>(length, 1024)));
     for (std::int64_t i = 1; i <= length; ++i) {
-        const auto number = ParseInt32(array.Get(i).ToText());
+        const auto number = GuideElement(array.Get(i));
         if (!number) {
             // A bad guide element rejects the item rather than reading part of it.
             Engine::EngineLogger::LogErrorFormat("GetGuideIntArray {0}[{1}] of guide {2} is not a whole number",

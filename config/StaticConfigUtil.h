@@ -46,7 +46,8 @@ public:
     // The table returned by className.funcName(className, id) in the process's Lua state; nothing
     // (logged) when the call fails or returns no table.
     static std::optional<LuaBind::LuaTable> GetLuaTable(std::string_view className, std::string_view funcName, int id);
-    // The integers of the guide table's item (Lua whole numbers or numeric strings); empty when the
-    // guide or the item is missing, and empty (logged) when an element is not a whole number.
+    // The integers of the guide table's item (Lua integers, floats holding whole numbers, numeric
+    // strings); empty when the guide or the item is missing, and empty (logged) when an element is
+    // not a whole number.
     static std::vector<int> GetGuideIntArray(int id, std::string_view itemName);
 };

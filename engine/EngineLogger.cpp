@@ -24,8 +24,7 @@ void EngineLogger::DoLog(int nLogLevel, std::string_view message) {
 }
 
 void EngineLogger::LogRecvMsgLine(int logType, std::string_view msgId, std::string_view data) {
-    const BattleEntity* battle = BattleEntity::Instance();
-    const int frame = battle ? battle->FrameRate() : 0;
+    const int frame = BattleEntity::CurrentFrameRate();
     DoLog(logType, Util::Format("<color=#0293F3>Receiver MsgID:{0},Data:{1},ClientFrame:{2},Time:{3}</color>", msgId,
                                 data, frame, TimeUtils::GetCurrSystemTime()));
 }

@@ -12,6 +12,7 @@
 // its caller; every other form, the Fn forms included, logs the failure's message and its stack
 // trace at ERROR and returns as if the dispatch had finished. A failing handler ends the dispatch.
 #include "util/Delegate.h"
+#include "util/MainThread.h"
 
 #include <exception>
 #include <memory>
@@ -176,6 +177,7 @@ private:
 
     template <class Sig>
     void Add(int id, Util::Delegate<Sig> handler) {
+        QUOR_ASSERT_MAIN_THREAD("EventDispatcher");
         if (!handler) return;
         const std::type_info& type = typeid(Util::Delegate<Sig>);
         Entry& entry = listeners_[id];

@@ -9,6 +9,7 @@
 #include "host/Application.h"
 #include "host/Time.h"
 #include "util/FName.h"
+#include "util/MainThread.h"
 #include "util/TimerManager.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ GameInstance::GameInstance() = default;
 GameInstance::~GameInstance() = default;
 
 void GameInstance::Init() {
+    QUOR_ASSERT_MAIN_THREAD("GameInstance::Init");
     Util::FName::Init();
     timerManager = std::make_unique<Util::TimerManager>();
     SDKManager()->Init();
@@ -73,6 +75,7 @@ MainThreadCaller& GameInstance::MainCaller() {
 bool GameInstance::HasMainCaller() { return g_mainCaller.load(std::memory_order_acquire) != nullptr; }
 
 void GameInstance::Tick() {
+    QUOR_ASSERT_MAIN_THREAD("GameInstance::Tick");
     CalcFPS();
     const float dt = Host::Time::deltaTime();
     if (timerManager) timerManager->Tick(dt);
@@ -113,6 +116,7 @@ void GameInstance::RetireWorld() {
 void GameInstance::ReleaseRetiredWorlds() { retiredWorlds_.clear(); }
 
 void GameInstance::LoadMap(WorldContext context) {
+    QUOR_ASSERT_MAIN_THREAD("GameInstance::LoadMap");
     ResourceManager()->Cleanup(false);
     SoundManager()->Clear();
     auto newWorld = std::make_unique<World>(std::move(context));
@@ -137,6 +141,7 @@ void GameInstance::Cleanup() {
 }
 
 void GameInstance::Dispose() {
+    QUOR_ASSERT_MAIN_THREAD("GameInstance::Dispose");
     if (world) {
         world->Cleanup();
         RetireWorld();

@@ -3,7 +3,9 @@
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
 #include "host/DurableFile.h"
+#include "host/Files.h"
 #include "util/Exceptions.h"
+#include "util/MainThread.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,8 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -102,8 +103,6 @@ std::size_t FindUnescapedComma(std::string_view line) {
     return std::string_view::npos;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
-
 }  // namespace
 
 bool SettingKeyLess::operator()(std::string_view a, std::string_view b) const {
@@ -140,16 +139,16 @@ void LocalDataManager::SetTimeSource(TimeSource source) {
 }
 
 void LocalDataManager::LoadSetting() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::LoadSetting");
     // Without a folder the path would name the root of the file system.
     if (m_strLocalDataDir.empty()) return;
     const std::string path = m_strLocalDataDir + "/" + STR_SETTING_FILE;
     try {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return;
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw Util::IOException("Could not open " + path + ": " + ErrnoText());
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) throw Util::IOException("Could not read " + path);
+        std::optional<std::string> bytes = Host::ReadAllBytes(path, &ec);
+        if (!bytes) throw Util::IOException("Could not read " + path + ": " + ec.message());
+        const std::string text = std::move(*bytes);
 
         std::string_view rest(text);
         if (rest.starts_with(kBom)) rest.remove_prefix(kBom.size());
@@ -191,6 +190,7 @@ void LocalDataManager::LoadSetting() {
 }
 
 void LocalDataManager::SaveSetting() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::SaveSetting");
     try {
         if (m_strLocalDataDir.empty()) throw Util::IOException("Setting.ltr not saved: the settings folder is not set");
         bool escape = false;
@@ -229,6 +229,7 @@ void LocalDataManager::SaveSetting() {
 }
 
 bool LocalDataManager::AddLocalData(const std::string& strKey, const std::string& strValue, bool bRightNowSave) {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::AddLocalData");
     LocalData& data = m_mapData[strKey];
     data.strName = strKey;
     data.strValue = strValue;
@@ -238,16 +239,19 @@ bool LocalDataManager::AddLocalData(const std::string& strKey, const std::string
 }
 
 std::string LocalDataManager::GetLocalDataStr(std::string_view strKey) const {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::GetLocalDataStr");
     const auto it = m_mapData.find(strKey);
     return it == m_mapData.end() ? std::string() : it->second.strValue;
 }
 
 void LocalDataManager::Clear() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::Clear");
     m_mapData.clear();
     m_bChange = false;
 }
 
 void LocalDataManager::Tick() {
+    QUOR_ASSERT_MAIN_THREAD("LocalDataManager::Tick");
     if (!m_bChange) return;
     const double seconds = std::trunc(CurrentTimeSource()());
     if (!std::isfinite(seconds)) return;

@@ -4,10 +4,12 @@
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/LocalDataManager.h"
+#include "util/MainThread.h"
 
 namespace Engine {
 
 std::string Localization::GetLanguage() {
+    QUOR_ASSERT_MAIN_THREAD("Localization::GetLanguage");
     if (m_bInitLanguage) return m_strLanguage;
     m_strLanguage = GameInstance::Instance()->LocalDataManager()->GetLocalDataStr(SET_LANGUAGE);
     if (m_strLanguage.empty()) {
@@ -19,6 +21,7 @@ std::string Localization::GetLanguage() {
 }
 
 void Localization::SetLanguage(const std::string& language) {
+    QUOR_ASSERT_MAIN_THREAD("Localization::SetLanguage");
     m_strLanguage = language;
     GameInstance::Instance()->LocalDataManager()->AddLocalData(SET_LANGUAGE, language, true);
     m_bInitLanguage = false;

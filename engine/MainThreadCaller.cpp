@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "util/Exceptions.h"
+#include "util/MainThread.h"
 
 #include <exception>
 
@@ -13,6 +14,7 @@ void MainThreadCaller::Post(std::unique_ptr<IInvokeable> task) {
 }
 
 void MainThreadCaller::Tick() {
+    QUOR_ASSERT_MAIN_THREAD("MainThreadCaller::Tick");
     for (;;) {
         std::unique_ptr<IInvokeable> task;
         {

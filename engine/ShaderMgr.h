@@ -1,18 +1,30 @@
 #pragma once
-// The shaders found by name, cached. The shader bundle comes with the asset-bundle work; until then
-// the lookup goes to the engine's shader library. Main thread only.
+// The shaders found by name, cached: those of the shader bundle (loaded once, at the start-up's
+// common loading, and kept), then the engine's own. Main thread only.
 #include "host/ShaderLibrary.h"
 #include "util/TSingleton.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Engine {
 
+class AssetBundleInfo;
+
 class ShaderMgr : public Util::TSingleton<ShaderMgr> {
 public:
+    static constexpr std::string_view abPath = "shader/shader.bin";
+
+    // Queues the shader bundle as a common, prioritised load when it is not loaded yet; common
+    // loading ends when it is in (or at once when it was already).
+    void Precache();
+    // Lets go of the shader bundle (loaded flag off, do-not-release mark removed).
+    void Forget();
+    bool loaded() const { return loaded_; }
+
     // The shader of that name on the process's manager; none (logged) when there is none.
     static std::optional<Host::ShaderSource> Find(std::string_view name);
 
@@ -21,6 +33,8 @@ public:
     std::optional<Host::ShaderSource> GetShader(std::string_view name);
 
 private:
+    std::shared_ptr<AssetBundleInfo> bundle_;
+    bool loaded_ = false;
     std::map<std::string, Host::ShaderSource, std::less<>> shaders_;
 };
 

@@ -203,7 +203,9 @@ float Utils::AngleVector360(const Host::Vector3& from, const Host::Vector3& to) 
 
 void Utils::GetResName(std::string_view strName, std::string& strResName, std::string& strResPath) {
     const std::size_t slash = strName.rfind('/');
-    const std::size_t dot = strName.rfind('.');
+    std::size_t dot = strName.rfind('.');
+    // A dot before the last slash belongs to a folder: the name has no extension.
+    if (dot != std::string_view::npos && slash != std::string_view::npos && dot < slash) dot = std::string_view::npos;
     const std::ptrdiff_t s = slash == std::string_view::npos ? -1 : static_cast<std::ptrdiff_t>(slash);
     const std::ptrdiff_t d =
         dot == std::string_view::npos ? static_cast<std::ptrdiff_t>(strName.size()) : static_cast<std::ptrdiff_t>(dot);

@@ -112,4 +112,24 @@ std::optional<double> Encoder::ToDouble(const JsonObject& value) {
     return std::nullopt;
 }
 
+std::optional<float> Encoder::ToFloat(const JsonObject& value) {
+    // Parsed from the text straight to the nearest float: through a double, a text just above the
+    // largest float (3.4028235e38, its usual printed form) would land beyond it.
+    if (!value.is_number() && !value.is_string()) return std::nullopt;
+    // A NaN or an infinity (as a decoded payload holds them) has no number text: it is that float.
+    if (value.is_number_float() && !std::isfinite(value.get<double>())) return static_cast<float>(value.get<double>());
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    float v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc()) return v;
+    if (ec != std::errc::result_out_of_range) return std::nullopt;
+    // Beyond the float range: the infinity of that sign; below it, the nearest (a zero or subnormal).
+    const auto d = ToDouble(value);
+    if (!d) return std::nullopt;
+    if (std::fabs(*d) > 1)
+        return *d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(*d);
+}
+
 }  // namespace NetDriver

@@ -29,6 +29,8 @@ public:
     static std::optional<std::uint64_t> ToUInt64(const JsonObject& value);
     static std::optional<std::int64_t> ToInt64(const JsonObject& value);
     static std::optional<double> ToDouble(const JsonObject& value);  // numbers and numeric texts
+    // The value's text parsed as a float (nearest; beyond the range, the infinity of that sign).
+    static std::optional<float> ToFloat(const JsonObject& value);
 };
 
 }  // namespace NetDriver

@@ -3,9 +3,6 @@
 #include "net/Encoder.h"
 #include "util/StringFormat.h"
 
-#include <cmath>
-#include <limits>
-
 namespace NetDriver {
 
 namespace {
@@ -28,13 +25,6 @@ struct Writer {
         Encoder::encodeUInt32(field.tag << 3 | static_cast<std::uint32_t>(field.wireType), out);
     }
 
-    // A float field takes the nearest float; beyond the float range, the infinity of that sign.
-    static float ToFloat(double d) {
-        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-            return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-        return static_cast<float>(d);
-    }
-
     bool Value(const Field& field, const JsonObject& value, int depth) {
         switch (field.kind) {
             case Kind::UInt32:
@@ -54,9 +44,9 @@ struct Writer {
                 return true;
             }
             case Kind::Float: {
-                const auto v = Encoder::ToDouble(value);
+                const auto v = Encoder::ToFloat(value);
                 if (!v) return Fail(Util::Format("{0}: not a float", field.name));
-                Encoder::encodeFloat(ToFloat(*v), out);
+                Encoder::encodeFloat(*v, out);
                 return true;
             }
             case Kind::Double: {

@@ -69,13 +69,15 @@ const ProtoSchema::Message* ProtoSchema::Compile(const JsonObject& schema, const
                 field.kind = LobbyProtocolUtil::Instance().KindOf(type);
                 field.wireType = LobbyProtocolUtil::WireTypeOf(field.kind);
                 if (field.kind == LobbyProtocolUtil::TypeKind::Message) {
-                    // The enclosing schema's own nested types first, then the table's shared ones.
+                    // Only a schema with a "__messages" key has nested types: its own first, then
+                    // the table's shared ones. Without the key the field has no schema (its tag
+                    // stands alone when written, an empty object when read).
                     const JsonObject* found = nullptr;
                     if (nestedTable != schema.end() && nestedTable->is_object()) {
                         if (const auto n = nestedTable->find(type); n != nestedTable->end() && n->is_object())
                             found = &*n;
                     }
-                    if (!found) {
+                    if (!found && nestedTable != schema.end()) {
                         if (const auto n = table.find("message " + type); n != table.end() && n->is_object())
                             found = &*n;
                     }

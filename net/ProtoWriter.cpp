@@ -30,16 +30,4 @@ bool ProtoWriter::Fail(std::string message) {
     return false;
 }
 
-std::size_t ProtoWriter::UInt32Size(std::uint32_t value) {
-    return google::protobuf::io::CodedOutputStream::VarintSize32(value);
-}
-
-std::size_t ProtoWriter::EnumSize(std::int32_t value) {
-    return google::protobuf::io::CodedOutputStream::VarintSize32SignExtended(value);
-}
-
-std::size_t ProtoWriter::TextSize(std::string_view value) {
-    return UInt32Size(static_cast<std::uint32_t>(value.size())) + value.size();
-}
-
 }  // namespace NetDriver

@@ -36,10 +36,16 @@ public:
     const std::string& Error() const { return error_; }
 
     // Encoded sizes, for the byte count that precedes a nested record.
-    static std::size_t UInt32Size(std::uint32_t value);
-    static std::size_t EnumSize(std::int32_t value);
-    static std::size_t TextSize(std::string_view value);  // count varint + bytes
-    static constexpr std::size_t KeySize = 1;             // every field of the catalogue has a one-byte key
+    static std::size_t UInt32Size(std::uint32_t value) {
+        return google::protobuf::io::CodedOutputStream::VarintSize32(value);
+    }
+    static std::size_t EnumSize(std::int32_t value) {
+        return google::protobuf::io::CodedOutputStream::VarintSize32SignExtended(value);
+    }
+    static std::size_t TextSize(std::string_view value) {  // count varint + bytes
+        return UInt32Size(static_cast<std::uint32_t>(value.size())) + value.size();
+    }
+    static constexpr std::size_t KeySize = 1;  // every field of the catalogue has a one-byte key
 
 private:
     MemoryStream& stream_;

@@ -2,6 +2,7 @@
 
 #include "host/Matrix4x4.h"
 #include "presentation/ClusterRenderManager.h"
+#include "util/MainThread.h"
 
 namespace Engine {
 
@@ -38,12 +39,14 @@ void BaseRender::WriteMatrix() {
 }
 
 void BaseRender::Update(float) {
+    QUOR_ASSERT_MAIN_THREAD("BaseRender::Update");
     if (!transformUpdate) return;
     transformUpdate = false;
     WriteMatrix();
 }
 
 void BaseRender::SetRenderInfo(int unitIndex, RenderUnit::EntityInfo* record) {
+    QUOR_ASSERT_MAIN_THREAD("BaseRender::SetRenderInfo");
     if (entity && entity != record) DropRecord();
     unit_index = unitIndex >= 0 && unitIndex < kNone ? static_cast<std::uint8_t>(unitIndex) : kNone;
     entity = record;

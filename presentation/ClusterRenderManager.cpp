@@ -4,8 +4,9 @@
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/ShaderMgr.h"
-#include "host/MaterialAsset.h"
+#include "host/Asset.h"
 #include "presentation/BaseRender.h"
+#include "util/MainThread.h"
 
 #include <typeindex>
 
@@ -28,6 +29,7 @@ std::unique_ptr<RenderUnit> MakeSpriteUnit(const char* name) {
 }  // namespace
 
 ClusterRenderManager::ClusterRenderManager(Host::RenderCamera* camera) : renderCamera(camera) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager");
     cBuffer.name = "ClusterRender";
     Instance = this;
     Host::Object* asset = ResourceManager::Instance ? ResourceManager::Instance->SyncLoadModel(
@@ -38,7 +40,8 @@ ClusterRenderManager::ClusterRenderManager(Host::RenderCamera* camera) : renderC
         EngineLogger::LogError("Can't load COMMON_SHADOW resource!");
         return;
     }
-    shadowMaterial = std::make_unique<Host::Material>(material->material);
+    shadowMaterial = material->CreateMaterial();
+    if (!shadowMaterial) return;
     shadowMaterial->renderQueue = kShadowRenderQueue;
 }
 
@@ -99,6 +102,7 @@ void ClusterRenderManager::AddFrameAnimComponents(RenderLayer layer,
 }
 
 void ClusterRenderManager::AddRenderComp(BaseRender* comp, const FrameAnimComponent* frameSeq) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::AddRenderComp");
     if (!comp || disposed_) return;
     RenderLayerInfo* info = GetLayer(comp->Layer());
     if (!info) {
@@ -144,6 +148,7 @@ void ClusterRenderManager::AddRenderComp(BaseRender* comp, const FrameAnimCompon
 }
 
 void ClusterRenderManager::RemoveRenderComp(BaseRender* comp) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::RemoveRenderComp");
     if (comp) comp->Remove();
 }
 
@@ -183,6 +188,7 @@ bool ClusterRenderManager::RenderUnit_GetAnimInfo(RenderLayer layer, int unitInd
 }
 
 void ClusterRenderManager::LateUpdate(float) {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::LateUpdate");
     cBuffer.Clear();
     if (disposed_) return;
     for (int layer = 0; layer < RenderLayerCount; ++layer) {
@@ -205,6 +211,7 @@ std::string ClusterRenderManager::GetRenderUnitInfo(RenderLayer layer) const {
 }
 
 void ClusterRenderManager::Dispose() {
+    QUOR_ASSERT_MAIN_THREAD("ClusterRenderManager::Dispose");
     if (disposed_) return;
     // Off the camera and the game instance first, so nothing refers to what is cleared below.
     SetEnable(false);

@@ -2,6 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "presentation/ClusterRenderManager.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,6 +33,7 @@ void FrameSeqRender::WriteFrame(int index) {
 }
 
 void FrameSeqRender::SetSequence(Util::FName name) {
+    QUOR_ASSERT_MAIN_THREAD("FrameSeqRender::SetSequence");
     // Re-selecting the playing sequence restarts only a one-shot that reached frame 3.
     if (!name.IsEmpty() && name == seqName && (isLoop || frameIndex < 3)) return;
     KeyFrame info;
@@ -60,6 +62,7 @@ void FrameSeqRender::Reset() {
 }
 
 void FrameSeqRender::Update(float delta) {
+    QUOR_ASSERT_MAIN_THREAD("FrameSeqRender::Update");
     if (frameIndex < 0) return;
     time += delta;
     // One frame at most per call; the rest of the time carries over.

@@ -1,12 +1,14 @@
 #include "presentation/RenderLayerInfo.h"
 
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 
 namespace Engine {
 
 int RenderLayerInfo::AddRenderUnit(std::unique_ptr<RenderUnit> unit) {
+    QUOR_ASSERT_MAIN_THREAD("RenderLayerInfo::AddRenderUnit");
     if (!unit) return -1;
     if (!listMade_) {
         lstRenderUnit.reserve(4);
@@ -58,6 +60,7 @@ void RenderLayerInfo::BringToTop(int index) {
 }
 
 void RenderLayerInfo::RenderAllUnit(Host::CommandBuffer& buffer, bool shadow) {
+    QUOR_ASSERT_MAIN_THREAD("RenderLayerInfo::RenderAllUnit");
     for (int i = static_cast<int>(renderOrder.size()) - 1; i >= 0; --i) {
         const std::uint8_t index = renderOrder[static_cast<std::size_t>(i)];
         if (index == 255 || index >= Count()) {

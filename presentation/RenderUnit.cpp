@@ -3,6 +3,7 @@
 #include "engine/EngineLogger.h"
 #include "host/Shader.h"
 #include "presentation/BaseRender.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 
@@ -214,6 +215,7 @@ bool RenderUnit::GetAnimInfo(Util::FName name, KeyFrame& info) const {
 }
 
 RenderUnit::EntityInfo* RenderUnit::AddComponentEx(BaseRender* instance) {
+    QUOR_ASSERT_MAIN_THREAD("RenderUnit::AddComponentEx");
     if (cleared_) return nullptr;
     std::unique_ptr<EntityInfo> record;
     if (!spare_.empty()) {
@@ -247,6 +249,7 @@ std::pair<int, int> RenderUnit::GetTextureRes() const {
 }
 
 void RenderUnit::Render(Host::CommandBuffer& buffer, bool shadow) {
+    QUOR_ASSERT_MAIN_THREAD("RenderUnit::Render");
     if (entities_.empty() || !mat_) return;
     const PropertyIds& ids = Ids();
     // Equal orders keep their arrival order, so the draw order is the same every frame.

@@ -1,6 +1,7 @@
 #include "util/Exceptions.h"
 
-#include <cxxabi.h>
+#include "util/TypeName.h"
+
 #include <execinfo.h>
 
 #include <cstdlib>
@@ -20,10 +21,7 @@ std::string CurrentStackTrace(int skipFrames) {
         const auto plus = line.find('+', open == std::string::npos ? 0 : open);
         if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
             const std::string mangled = line.substr(open + 1, plus - open - 1);
-            int status = 0;
-            std::unique_ptr<char, decltype(&std::free)> name(
-                abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), &std::free);
-            if (status == 0 && name) line = std::string(name.get()) + " " + line.substr(plus);
+            if (const auto name = Demangle(mangled.c_str())) line = *name + " " + line.substr(plus);
         }
         out += "  at ";
         out += line;

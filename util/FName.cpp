@@ -1,5 +1,8 @@
 #include "util/FName.h"
 
+#include "util/MainThread.h"
+#include "util/Utf8.h"
+
 #include <unordered_map>
 
 namespace Util {
@@ -9,61 +12,23 @@ namespace {
 // Created on first use, so names made during static initialisation find it; never destroyed,
 // so names used during static destruction still read it.
 std::unordered_map<std::int32_t, std::string>& Table() {
+    QUOR_ASSERT_MAIN_THREAD("FName");
     static auto* table = new std::unordered_map<std::int32_t, std::string>();
     return *table;
 }
 
-// Decodes UTF-8 into UTF-16 code units for `emit`, which returns false to stop. A malformed
-// sequence gives one U+FFFD per maximal invalid subpart, as the platform's text decoder does.
+// Decodes UTF-8 into UTF-16 code units for `emit`, which returns false to stop (invalid bytes as
+// U+FFFD, see Util::ForEachCodePoint).
 template <class Emit>
 void ForEachUtf16Unit(std::string_view text, Emit emit) {
-    constexpr std::uint32_t kReplacement = 0xFFFD;
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = kReplacement;
-        if (b0 < 0x80) {
-            cp = b0;
-            ++i;
-        } else {
-            int more = 0;
-            unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-            if (b0 >= 0xC2 && b0 <= 0xDF) {
-                more = 1;
-            } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-                more = 2;
-                if (b0 == 0xE0) lo = 0xA0;
-                if (b0 == 0xED) hi = 0x9F;  // no surrogates
-            } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-                more = 3;
-                if (b0 == 0xF0) lo = 0x90;
-                if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-            }
-            ++i;
-            if (more > 0) {
-                std::uint32_t value = b0 & (0x3F >> more);
-                int taken = 0;
-                while (taken < more && i < n) {
-                    const auto b = static_cast<unsigned char>(text[i]);
-                    const unsigned char low = taken == 0 ? lo : 0x80;
-                    const unsigned char high = taken == 0 ? hi : 0xBF;
-                    if (b < low || b > high) break;  // this byte starts the next sequence
-                    value = (value << 6) | (b & 0x3F);
-                    ++taken;
-                    ++i;
-                }
-                if (taken == more) cp = value;
-            }
-        }
+    ForEachCodePoint(text, [&](std::uint32_t cp, std::string_view, bool) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            if (!emit(static_cast<std::uint16_t>(0xD800 + (cp >> 10)))) return;
-            if (!emit(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)))) return;
-        } else if (!emit(static_cast<std::uint16_t>(cp))) {
-            return;
+            return emit(static_cast<std::uint16_t>(0xD800 + (cp >> 10))) &&
+                   emit(static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
         }
-    }
+        return emit(static_cast<std::uint16_t>(cp));
+    });
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/battleworld/ICommand.h"
 #include "engine/battleworld/SnapshotRecorder.h"
+#include "util/TypeName.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string>
 #include <typeinfo>
 
@@ -38,13 +36,7 @@ public:
 
     // "Command:{class name},Snapshot:{history}"
     std::string ToString() const override {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
-        std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
-        std::free(demangled);
-        const auto colon = name.rfind("::");
-        if (colon != std::string::npos) name = name.substr(colon + 2);
-        return "Command:" + name + ",Snapshot:" + snapRecorder.ToString();
+        return "Command:" + Util::ClassName(typeid(*this)) + ",Snapshot:" + snapRecorder.ToString();
     }
 
     const SnapshotRecorder<T>& Recorder() const { return snapRecorder; }

@@ -3,31 +3,11 @@
 #include "battle/BattleDataMgr.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "util/StringFormat.h"
+#include "util/TypeName.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 namespace Engine {
-namespace {
-
-int CurrentFrame() {
-    const BattleEntity* world = BattleEntity::Instance();
-    return world ? world->FrameRate() : 0;
-}
-
-// The class name without its namespace.
-std::string ClassName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    const auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
-}  // namespace
 
 void BaseEntity::InitId(int id) {
     if (id == id_) return;
@@ -35,7 +15,7 @@ void BaseEntity::InitId(int id) {
     LoadConfig(id);
 }
 
-int BaseEntity::ElapseFrameRate() const { return CurrentFrame() - startFrameRate; }
+int BaseEntity::ElapseFrameRate() const { return BattleEntity::CurrentFrameRate() - startFrameRate; }
 
 int BaseEntity::ElapseTime() const {
     const BattleEntity* world = BattleEntity::Instance();
@@ -52,7 +32,7 @@ void BaseEntity::OnInitial() {
 }
 
 void BaseEntity::PreStart() {
-    const int frame = CurrentFrame();
+    const int frame = BattleEntity::CurrentFrameRate();
     startFrameRate = frame < 0 ? 0 : frame;
     endFrameRate = 0;
 }
@@ -71,7 +51,7 @@ void BaseEntity::Tick() {
 
 void BaseEntity::OnDisable() {
     GObject::OnDisable();
-    endFrameRate = CurrentFrame();
+    endFrameRate = BattleEntity::CurrentFrameRate();
 }
 
 void BaseEntity::Rollback() {
@@ -87,7 +67,7 @@ void BaseEntity::Clear() {
 }
 
 std::string BaseEntity::ToString() const {
-    return Util::Format("{0},Camp:{1},InstId:{2},Start:{3},Id:{4},Enable:{5}", ClassName(typeid(*this)), campType,
+    return Util::Format("{0},Camp:{1},InstId:{2},Start:{3},Id:{4},Enable:{5}", Util::ClassName(typeid(*this)), campType,
                         instanceId, startFrameRate, id_, Enable());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/EntityCollection.h"
 #include "presentation/MapCameraScaler.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,7 @@
 namespace Engine {
 
 BattleEntity::BattleEntity(int campCount) {
+    QUOR_ASSERT_MAIN_THREAD("BattleEntity");
     instance = this;
     summoners = std::make_unique<Quor::SummonerCollection>(campCount, true);
     monsters = std::make_unique<Quor::MonsterCollection>(campCount, true);
@@ -67,6 +69,16 @@ Quor::CampMap* BattleEntity::GetCampMap(int camp) const {
     return gameMap ? gameMap->GetCampMap(Quor::MapCamp::B) : nullptr;
 }
 
+namespace {
+
+// The frames from `from` to `to`, taken in 64 bits (far-apart frames must not overflow) and
+// clamped to [low, high].
+int FramesBetween(int from, int to, std::int64_t low = INT_MIN, std::int64_t high = INT_MAX) {
+    return static_cast<int>(std::clamp(static_cast<std::int64_t>(to) - from, low, high));
+}
+
+}  // namespace
+
 void BattleEntity::SetCorrectFrameRate(int frame) {
     if (isDispose) return;
     serverFrameRate = frame;
@@ -74,19 +86,17 @@ void BattleEntity::SetCorrectFrameRate(int frame) {
         targetFrameRate = frame;
         tickElapseTime = -1;
     }
-    // The difference in 64 bits: two far-apart frames must not overflow.
-    const std::int64_t delta = static_cast<std::int64_t>(frame) - frameRate;
-    RunFrameRate(static_cast<int>(std::clamp<std::int64_t>(delta, INT_MIN, INT_MAX)));
+    RunFrameRate(FramesBetween(frameRate, frame));
 }
 
 void BattleEntity::TickFrameRate() {
     if (isDispose || tickState == TickFrameState::Suspend) return;
-    const std::int64_t delta = static_cast<std::int64_t>(targetFrameRate) - frameRate;
-    RunFrameRate(static_cast<int>(std::clamp<std::int64_t>(delta, -MaxPursueTimes, MaxPursueTimes)));
+    RunFrameRate(FramesBetween(frameRate, targetFrameRate, -MaxPursueTimes, MaxPursueTimes));
     if (tickState == TickFrameState::Pursue && frameRate == targetFrameRate) tickState = TickFrameState::Normal;
 }
 
 void BattleEntity::TickLogic(float delta) {
+    QUOR_ASSERT_MAIN_THREAD("BattleEntity::TickLogic");
     if (isDispose) return;
     if (tickElapseTime < 0) {
         tickElapseTime = 0;
@@ -126,8 +136,7 @@ void BattleEntity::SetPursueState(bool pursue, int frame) {
     }
     tickState = TickFrameState::Suspend;
     SetTargetFrameRate(frame);
-    const std::int64_t delta = static_cast<std::int64_t>(frame) - frameRate;
-    RunFrameRate(static_cast<int>(std::clamp<std::int64_t>(delta, INT_MIN, INT_MAX)));
+    RunFrameRate(FramesBetween(frameRate, frame));
 }
 
 void BattleEntity::Tick() {
@@ -137,6 +146,7 @@ void BattleEntity::Tick() {
 }
 
 void BattleEntity::RunFrameRate(int delta) {
+    QUOR_ASSERT_MAIN_THREAD("BattleEntity::RunFrameRate");
     if (isDispose) return;
     if (delta > 0) {
         // The frame counter stops at the largest int rather than wrapping.
@@ -202,6 +212,7 @@ void BattleEntity::UpdateRender(float delta) {
 }
 
 void BattleEntity::Dispose() {
+    QUOR_ASSERT_MAIN_THREAD("BattleEntity::Dispose");
     if (isDispose) return;
     isDispose = true;
     monsters->Dispose();

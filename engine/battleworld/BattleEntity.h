@@ -48,6 +48,8 @@ public:
 
     // The live battle world, or null while no battle runs.
     static BattleEntity* Instance() { return instance; }
+    // The live world's frame, or 0 while no battle runs.
+    static int CurrentFrameRate() { return instance ? instance->frameRate : 0; }
 
     // Clock.
     bool IsRollback() const { return isRollback; }

@@ -122,7 +122,7 @@ public:
     void Delete(T* item) {
         if (isDispose || !CheckLive(item, "Delete")) return;
         delList.push_back(item);
-        delRecorder.Take(CurrentFrame(), item);
+        delRecorder.Take(BattleEntity::CurrentFrameRate(), item);
         item->poolState = BaseEntity::PoolState::Deleted;
         item->SetEnable(false);
         InvokeChange(item, false);
@@ -208,7 +208,8 @@ public:
         delRecQueue.clear();
         CheckRecycleList();
         // Deletions at L or later come back.
-        delRecorder.RollbackValues(CurrentFrame(), [this](int, T* entity) { OnRevertDelete(entity); });
+        delRecorder.RollbackValues(BattleEntity::CurrentFrameRate(),
+                                   [this](int, T* entity) { OnRevertDelete(entity); });
         UpdateDeletedEntities();
         OnRollback();
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
@@ -381,10 +382,6 @@ protected:
     virtual void OnDispose() {}
 
 private:
-    static int CurrentFrame() {
-        const BattleEntity* world = BattleEntity::Instance();
-        return world ? world->FrameRate() : 0;
-    }
     static int ServerFrame() {
         const BattleEntity* world = BattleEntity::Instance();
         return world ? world->ServerFrameRate() : 0;

@@ -4,15 +4,6 @@
 #include "engine/battleworld/BattleEntity.h"
 
 namespace Engine {
-namespace {
-
-int CurrentFrame() {
-    const BattleEntity* world = BattleEntity::Instance();
-    return world ? world->FrameRate() : 0;
-}
-
-}  // namespace
-
 FRandom::FRandom() {
     // One entry per frame with draws, kept for the whole battle: room for about seven minutes.
     randRecoder.Reserve(4096);
@@ -27,7 +18,7 @@ void FRandom::SetSeed(int randSeed) {
 int FRandom::Rand(int maxValue, int /*useMode*/) {
     if (isDispose) return 0;
     const int count = randRecoder.Count() == 0 ? 0 : randRecoder.Value();
-    randRecoder.Take(CurrentFrame(), count + 1);
+    randRecoder.Take(BattleEntity::CurrentFrameRate(), count + 1);
     return Utils::ToolSet_GetRand(maxValue);
 }
 
@@ -39,7 +30,7 @@ bool FRandom::IsInRandomArea(int chance, int useMode) {
 
 void FRandom::Rollback() {
     if (isDispose) return;
-    if (!randRecoder.ClearPredictedDirty(CurrentFrame())) return;
+    if (!randRecoder.ClearPredictedDirty(BattleEntity::CurrentFrameRate())) return;
     Utils::ToolSet_InitRandSeed(seed);
     Utils::ToolSet_RandDiscard(randRecoder.Value());
 }

@@ -3,25 +3,15 @@
 #include "net/messages/BattleRecord.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// One operation replayed to a reconnecting client (inside 1011).
-class BattleOpt : public BattleRecord {
+class BattleOpt : public BattleRecordOf<BattleOpt> {
 public:
-    const char* Name() const override { return "BattleOpt"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "BattleOpt";
 
-    std::uint32_t Action = 0;
+    std::uint32_t Action = 0;  // a plain number here, not an enumeration
     std::uint32_t FrameNum = 0;
     std::uint32_t IdUser = 0;
     std::uint32_t Data1 = 0;
@@ -29,8 +19,14 @@ public:
     std::uint32_t Data3 = 0;
     std::uint32_t Data4 = 0;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field{1, &BattleOpt::Action, "Action"}, Field{2, &BattleOpt::FrameNum, "FrameNum"},
+            Field{3, &BattleOpt::IdUser, "IdUser"}, Field{4, &BattleOpt::Data1, "Data1"},
+            Field{5, &BattleOpt::Data2, "Data2"},   Field{6, &BattleOpt::Data3, "Data3"},
+            Field{7, &BattleOpt::Data4, "Data4"},
+        };
+    }
 };
 
 }  // namespace GameMsg

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// A player or server action (1010).
-class MsgAction : public BattleRecord {
+class MsgAction : public BattleRecordOf<MsgAction> {
 public:
+    static constexpr const char* kName = "MsgAction";
     enum ActionType : std::int32_t {
         actionNone = 0,
         actionRetreat = 1,
@@ -21,14 +21,6 @@ public:
         actionMD5Check = 5,
         actionTalk = 6
     };
-    const char* Name() const override { return "MsgAction"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
 
     ActionType Action = actionNone;
     std::uint32_t FrameNum = 0;
@@ -37,8 +29,13 @@ public:
     std::uint32_t IdData3 = 0;
     std::optional<std::string> StrData{""};
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field{1, &MsgAction::Action, "Action"},   Field{2, &MsgAction::FrameNum, "FrameNum"},
+            Field{3, &MsgAction::IdData1, "IdData1"}, Field{4, &MsgAction::IdData2, "IdData2"},
+            Field{5, &MsgAction::IdData3, "IdData3"}, Field{6, &MsgAction::StrData, "StrData"},
+        };
+    }
 };
 
 }  // namespace GameMsg

@@ -3,15 +3,13 @@
 #include "net/messages/BattleRecord.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// One player operation (1007).
-class MsgBattleOpt : public BattleRecord {
+class MsgBattleOpt : public BattleRecordOf<MsgBattleOpt> {
 public:
+    static constexpr const char* kName = "MsgBattleOpt";
     enum ActionType : std::int32_t {
         actionNone = 0,
         actionBuyCard = 1,
@@ -24,14 +22,6 @@ public:
         actionCastSupperSkill = 8,
         actionSelectTargetType = 9
     };
-    const char* Name() const override { return "MsgBattleOpt"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
 
     ActionType Action = actionNone;
     std::uint32_t FrameNum = 0;
@@ -40,8 +30,13 @@ public:
     std::uint32_t Data2 = 0;
     std::uint32_t Data3 = 0;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field{1, &MsgBattleOpt::Action, "Action"}, Field{2, &MsgBattleOpt::FrameNum, "FrameNum"},
+            Field{3, &MsgBattleOpt::IdUser, "IdUser"}, Field{4, &MsgBattleOpt::Data1, "Data1"},
+            Field{5, &MsgBattleOpt::Data2, "Data2"},   Field{6, &MsgBattleOpt::Data3, "Data3"},
+        };
+    }
 };
 
 }  // namespace GameMsg

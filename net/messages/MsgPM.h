@@ -2,29 +2,19 @@
 // Battle record: a debug text command and its echo (1012).
 #include "net/messages/BattleRecord.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// A debug text command and its echo (1012).
-class MsgPM : public BattleRecord {
+class MsgPM : public BattleRecordOf<MsgPM> {
 public:
-    const char* Name() const override { return "MsgPM"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "MsgPM";
 
     std::optional<std::string> Words;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() { return std::tuple{Field{1, &MsgPM::Words, "Words"}}; }
 };
 
 }  // namespace GameMsg

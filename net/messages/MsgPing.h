@@ -3,28 +3,17 @@
 #include "net/messages/BattleRecord.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// The ping record (2000); nobody sends it.
-class MsgPing : public BattleRecord {
+class MsgPing : public BattleRecordOf<MsgPing> {
 public:
-    const char* Name() const override { return "MsgPing"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "MsgPing";
 
     std::uint32_t Time = 0;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() { return std::tuple{Field{1, &MsgPing::Time, "Time"}}; }
 };
 
 }  // namespace GameMsg

@@ -3,29 +3,20 @@
 #include "net/messages/BattleRecord.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// The end of a battle instance (1009).
-class MsgPvpInsEnd : public BattleRecord {
+class MsgPvpInsEnd : public BattleRecordOf<MsgPvpInsEnd> {
 public:
-    const char* Name() const override { return "MsgPvpInsEnd"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "MsgPvpInsEnd";
 
     std::uint32_t FrameNum = 0;
     std::uint32_t WinCamp = 0;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{Field{1, &MsgPvpInsEnd::FrameNum, "FrameNum"}, Field{2, &MsgPvpInsEnd::WinCamp, "WinCamp"}};
+    }
 };
 
 }  // namespace GameMsg

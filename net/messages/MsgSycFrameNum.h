@@ -3,28 +3,17 @@
 #include "net/messages/BattleRecord.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// The server's frame tick (1006).
-class MsgSycFrameNum : public BattleRecord {
+class MsgSycFrameNum : public BattleRecordOf<MsgSycFrameNum> {
 public:
-    const char* Name() const override { return "MsgSycFrameNum"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "MsgSycFrameNum";
 
     std::uint32_t FrameNum = 0;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() { return std::tuple{Field{1, &MsgSycFrameNum::FrameNum, "FrameNum"}}; }
 };
 
 }  // namespace GameMsg

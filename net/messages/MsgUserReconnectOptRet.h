@@ -3,29 +3,20 @@
 #include "net/messages/BattleOpt.h"
 #include "net/messages/BattleRecord.h"
 
-#include <cstdint>
-#include <optional>
-#include <string>
+#include <tuple>
 #include <vector>
 
 namespace GameMsg {
 
-// The operations of a battle replayed to a reconnecting client (1011).
-class MsgUserReconnectOptRet : public BattleRecord {
+class MsgUserReconnectOptRet : public BattleRecordOf<MsgUserReconnectOptRet> {
 public:
-    const char* Name() const override { return "MsgUserReconnectOptRet"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
+    static constexpr const char* kName = "MsgUserReconnectOptRet";
 
     std::vector<::GameMsg::BattleOpt> BattleOpt;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{Field{1, &MsgUserReconnectOptRet::BattleOpt, "BattleOpt", Kind::Repeated}};
+    }
 };
 
 }  // namespace GameMsg

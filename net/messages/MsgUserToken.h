@@ -5,29 +5,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+#include <tuple>
 
 namespace GameMsg {
 
-// The client's login to the battle server and the server's answer (1003).
-class MsgUserToken : public BattleRecord {
+class MsgUserToken : public BattleRecordOf<MsgUserToken> {
 public:
+    static constexpr const char* kName = "MsgUserToken";
     enum ACTIONTYPE : std::int32_t { ACTION_REQUEST = 1, ACTION_OK = 2, ACTION_FAILED = 3 };
-    const char* Name() const override { return "MsgUserToken"; }
-    void Clear() override;
-    bool Read(NetDriver::ProtoReader& reader) override;
-    // A varint byte count, then that many bytes of fields (a record inside its parent).
-    bool ReadDelimited(NetDriver::ProtoReader& reader);
-    bool Write(NetDriver::ProtoWriter& writer) const override;
-    std::size_t ByteSize() const override;
-    NetDriver::JsonObject ToJson() const override;
 
-    ACTIONTYPE Action = static_cast<ACTIONTYPE>(0);
+    ACTIONTYPE Action = static_cast<ACTIONTYPE>(0);  // 0 until the sender sets it
     std::optional<std::string> PsUser;
     std::optional<std::string> Token;
 
-private:
-    bool ReadUntil(NetDriver::ProtoReader& reader, int limit);
+    static constexpr auto Fields() {
+        return std::tuple{
+            Field{1, &MsgUserToken::Action, "Action", Kind::Single, Value(ACTION_REQUEST)},
+            Field{2, &MsgUserToken::PsUser, "PsUser"},
+            Field{3, &MsgUserToken::Token, "Token"},
+        };
+    }
 };
 
 }  // namespace GameMsg

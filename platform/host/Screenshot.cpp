@@ -23,6 +23,21 @@ bool Screenshot::WritePng(const std::string& path, int width, int height, const 
     return true;
 }
 
+std::string Screenshot::EncodePng(int width, int height, const std::vector<Color32>& pixels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
+    std::string out;
+    const auto* last = reinterpret_cast<const unsigned char*>(pixels.data() + static_cast<std::size_t>(height - 1) *
+                                                                                  static_cast<std::size_t>(width));
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        },
+        &out, width, height, 4, last, -width * 4);
+    return out;
+}
+
 bool Screenshot::Capture(Device& device, const std::string& path) {
     return WritePng(path, device.width(), device.height(), device.ReadPixels({0, 0, device.width(), device.height()}));
 }

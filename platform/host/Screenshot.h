@@ -13,6 +13,8 @@ public:
     static bool Capture(Device& device, const std::string& path);
     // Writes pixels given bottom row first.
     static bool WritePng(const std::string& path, int width, int height, const std::vector<Color32>& pixels);
+    // The PNG bytes of pixels given bottom row first; empty when the size does not match.
+    static std::string EncodePng(int width, int height, const std::vector<Color32>& pixels);
 };
 
 }  // namespace Host

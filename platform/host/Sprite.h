@@ -1,6 +1,7 @@
 #pragma once
-// A mesh sprite cut from an atlas: 2D vertices in the sprite's local units, one texture coordinate
-// per vertex and a triangle index list, with the pixel rectangle it covers in its texture.
+// A mesh sprite cut from an atlas: its pixel rectangle on the texture (origin bottom left), its pivot
+// as a fraction of the rectangle, and its mesh in world units (vertices about the pivot, one texture
+// coordinate per vertex, a triangle index list).
 #include "host/Math.h"
 #include "host/RectInt.h"
 #include "host/Texture.h"
@@ -14,8 +15,10 @@ namespace Host {
 
 struct Sprite {
     std::string name;
-    std::shared_ptr<const Texture2D> texture;
-    Rect rect;
+    std::shared_ptr<const Texture2D> texture;  // the atlas it is cut from; shared with its sprite set
+    RectInt rect;
+    Vector2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
     std::vector<Vector2> vertices;
     std::vector<Vector2> uv;
     std::vector<std::uint16_t> triangles;

@@ -117,4 +117,22 @@ Vector3 Transform::EulerAngles(const Quaternion& q) {
     return {Normalize360(ax * kDegrees), Normalize360(ay * kDegrees), Normalize360(az * kDegrees)};
 }
 
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* node = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (const Transform* child : node->children_)
+            if (child->name() == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        node = next;
+    }
+    return const_cast<Transform*>(node);
+}
+
 }  // namespace Host

@@ -4,6 +4,7 @@
 #include "host/Math.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Host {
@@ -34,6 +35,8 @@ public:
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& children() const { return children_; }
     const std::string& name() const;
+    // The descendant at a slash path of child names ("MapGrid/CampA/Points"); null when absent.
+    Transform* Find(std::string_view path) const;
 
     // Rotation helpers in the engine's conventions (degrees; Euler angles applied z, then x, then y).
     static Quaternion Multiply(const Quaternion& a, const Quaternion& b);

@@ -78,6 +78,16 @@ TEST_F(VersionManagerTest, PathsLeavingTheResourceRootAreRefused) {
         EXPECT_FALSE(sdk.LoadBytes(path).has_value()) << path;
     }
     EXPECT_EQ(versions_->ReadFileAllBytes("x.txt"), "x");
+    std::string full = "untouched";
+    EXPECT_TRUE(versions_->IsResFileExist("x.txt", full, false));
+    EXPECT_EQ(full, (installed_ / "x.txt").string());
+    EXPECT_TRUE(versions_->IsResFileExist("not/there.bin", full, true));  // packaged, whether or not it exists
+    EXPECT_EQ(full, (packaged_ / "not/there.bin").string());
+    full = "untouched";
+    EXPECT_FALSE(versions_->IsResFileExist("not/there.bin", full, false));
+    EXPECT_FALSE(versions_->IsResFileExist("../x.txt", full, true));
+    EXPECT_FALSE(versions_->IsResFileExist("/etc/passwd", full, true));
+    EXPECT_EQ(full, "untouched");
     EXPECT_EQ(versions_->ReadFileAllBytes("./secret.txt"), "secret");
 }
 

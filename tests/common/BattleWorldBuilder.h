@@ -124,6 +124,23 @@ public:
     long frames = 0;  // frames run, re-runs included
 };
 
+// The battle under load that the benchmark times and the allocation test counts: two camps, each
+// keeping 200 monsters on its lane (topped up within a frame) and 30 heroes, with 200 monsters of
+// each kind built and pooled first.
+struct LoadedBattle {
+    static constexpr int kCamps = 2;
+    static constexpr int kMonstersPerCamp = 200;
+    static constexpr int kHeroesPerCamp = 30;
+    static constexpr int kPrecachePerId = 200;
+
+    explicit LoadedBattle(int seed = 97531)
+        : world(kCamps), driver(world, kMonstersPerCamp, kHeroesPerCamp, kMonstersPerCamp, kPrecachePerId) {
+        world.Random().SetSeed(seed);
+    }
+    Engine::BattleEntity world;
+    BattleDriver driver;
+};
+
 // The state a rollback restores, folded into one number (FNV-1a).
 inline std::uint64_t WorldHash(Engine::BattleEntity& world) {
     std::uint64_t h = 1469598103934665603ULL;

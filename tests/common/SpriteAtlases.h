@@ -3,8 +3,8 @@
 // quad and n-corner key-frame sprites, models of named animations, and a resource manager that
 // hands out the ground-shadow material. No test framework here, so benches include it too.
 #include "app/ResourceManager.h"
+#include "host/Asset.h"
 #include "host/Material.h"
-#include "host/MaterialAsset.h"
 #include "host/Sprite.h"
 #include "host/Texture.h"
 #include "presentation/FrameAnimComponent.h"
@@ -86,10 +86,10 @@ public:
         if (!withShadow_ || name != "common/commonshadow" || assetClass != std::type_index(typeid(Host::MaterialAsset)))
             return nullptr;
         if (!asset_) {
-            Host::Material m("common/commonshadow");
-            m.SetColor("_Color", {0, 0, 0, 0.5f});
-            m.blendMode = Host::BlendMode::Alpha;
-            asset_ = std::make_unique<Host::MaterialAsset>(std::move(m));
+            asset_ = std::make_unique<Host::MaterialAsset>(
+                "common/commonshadow", "common/commonshadow", 3000, Host::BlendMode::Alpha,
+                std::vector<std::pair<std::string, Host::MaterialAsset::Value>>{
+                    {"_Color", Host::Vector4(0, 0, 0, 0.5f)}});
         }
         return asset_.get();
     }

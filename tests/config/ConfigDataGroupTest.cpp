@@ -107,6 +107,29 @@ TEST_F(ConfigDataGroupTest, DamagedFileIsLoggedRetriedAndNeverThrown) {
     EXPECT_EQ(row->value(), "5");
 }
 
+TEST_F(ConfigDataGroupTest, TextsThatAreNotUtf8KeepTheirRowsWithTheBadBytesReplaced) {
+    LogCapture log;
+    // Rows 2 and 3 hold bytes that are not UTF-8: a stray 0xFF, and a sequence cut short at the end.
+    WritePackaged(Globals({{1, "3000"},
+                           {2,
+                            "ab\xFF"
+                            "c"},
+                           {3, "caf\xC3"},
+                           {4, "\xE5\x90\x8D"}}));
+    auto* group = ConfigDataGroup<Config::ConfigGlobalUnit>::Instance();
+    ASSERT_EQ(group->Count(), 4);
+    EXPECT_EQ(group->Get(1)->value(), "3000");
+    EXPECT_EQ(group->Get(2)->value(),
+              "ab\xEF\xBF\xBD"
+              "c");
+    EXPECT_EQ(group->Get(3)->value(), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(group->Get(4)->value(), "\xE5\x90\x8D");
+    EXPECT_EQ(group->Get(2)->id(), 2);
+    EXPECT_EQ(log.Texts(LogType::Warning),
+              std::vector<std::string>{"get configs ConfigGlobal: 2 text(s) not UTF-8, bad bytes replaced"});
+    EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
 TEST_F(ConfigDataGroupTest, UnLoadKeepsTheTableWhenTheReloadFails) {
     WritePackaged(Globals({{1, "old"}}));
     auto* group = ConfigDataGroup<Config::ConfigGlobalUnit>::Instance();

@@ -208,6 +208,8 @@ protected:
                 [1] = { Event = { 3, "7", " 12 " }, SelfInfo = {}, AiInfo = { -4 } },
                 [2] = { Event = { 1, 2.5 } },
                 [3] = { Event = { 1, "x" } },
+                [5] = { Event = { 6/2, 2^3, -0.0, -6/3 } },
+                [6] = { Event = { 1, 1e300 } },
             } }
             function GuideMgr:findGuideTable(id)
                 if id == 99 then error("no such step") end
@@ -223,6 +225,8 @@ TEST_F(GuideTableTest, IntArraysFromTheGuideTable) {
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(1, "Event"), (std::vector<int>{3, 7, 12}));
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(1, "SelfInfo"), std::vector<int>{});
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(1, "AiInfo"), std::vector<int>{-4});
+    // Lua computes 6/2 and 2^3 as floats; whole ones give their integers.
+    EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(5, "Event"), (std::vector<int>{3, 8, 0, -2}));
     LogCapture log;
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(1, "Missing"), std::vector<int>{});
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(4, "Event"), std::vector<int>{});  // the function returns nil
@@ -234,6 +238,8 @@ TEST_F(GuideTableTest, BadGuidesAreLoggedNotThrown) {
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(2, "Event"), std::vector<int>{});  // 2.5 is no whole number
     EXPECT_TRUE(log.Has(LogType::Error, "GetGuideIntArray Event[2] of guide 2 is not a whole number"));
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(3, "Event"), std::vector<int>{});
+    EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(6, "Event"), std::vector<int>{});  // beyond 32 bits
+    EXPECT_TRUE(log.Has(LogType::Error, "GetGuideIntArray Event[2] of guide 6 is not a whole number"));
     log.Clear();
     EXPECT_EQ(StaticConfigUtil::GetGuideIntArray(99, "Event"), std::vector<int>{});
     EXPECT_TRUE(log.Has(LogType::Error, "no such step"));

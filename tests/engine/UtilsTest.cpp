@@ -132,7 +132,9 @@ TEST(UtilsTest, GetResNameLowerCasesNameAndBundlePath) {
         {"Logo", "logo", "android/res/logo"},
         {"Atlas/Big.Icon.PNG", "big.icon", "android/res/atlas/big.icon.bin"},
         {"UI/.hidden", "ui/.hidden", "android/res/ui/.bin"},
-        {"a.b/Name", "a.b/name", "android/res/a.bin"},
+        {"a.b/c.d.png", "c.d", "android/res/a.b/c.d.bin"},
+        {"Icon.v2/Hero", "hero", "android/res/icon.v2/hero"},
+        {"a.b/Name", "name", "android/res/a.b/name"},
         {"Folder/", "folder/", "android/res/folder/"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "net/BattleFrame.h"
 
+#include "common/BattleMessages.h"
 #include "common/LogCapture.h"
 #include "net/BaseStructRecv.h"
 #include "net/BaseStructSend.h"
@@ -96,12 +97,7 @@ TEST(BattleFrameTest, OnlyWellFormedFramesAreAccepted) {
 }
 
 TEST(BattleFrameTest, WrittenFrameReadsBackThroughTheView) {
-    GameMsg::MsgBattleOpt sent;
-    sent.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
-    sent.FrameNum = 120;
-    sent.IdUser = 7;
-    sent.Data1 = 2;
-    sent.Data2 = 1;
+    const GameMsg::MsgBattleOpt sent = Testing::SelectTargetOperation(120);
     NetDriver::BaseStructSend frame;
     frame.Reset(GameMsg::BattleMsg::_MSG_BATTLE_OPT);
     ASSERT_TRUE(NetDriver::ProtoBufShared::WriteBody(sent, frame));

@@ -15,6 +15,8 @@
 #include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -205,8 +207,112 @@ TEST(BattleRecordsTest, RequiredPlatformIdIsCheckedOnWriteOnly) {
     EXPECT_FALSE(read.Infolist[0].IduserPs.has_value());
 }
 
-// Each record filled with distinct values, written, read back by us and by protobuf's own
-// generated reader of the same layout, and written by that one for us to read.
+// The reference message's fields by their schema names, read through reflection: numbers and
+// enumerations as numbers, an unset text as null, lists as arrays, nested messages as objects.
+NetDriver::JsonObject ByName(const google::protobuf::Message& message) {
+    using FD = google::protobuf::FieldDescriptor;
+    const auto* descriptor = message.GetDescriptor();
+    const auto* reflection = message.GetReflection();
+    NetDriver::JsonObject json = NetDriver::JsonObject::object();
+    for (int i = 0; i < descriptor->field_count(); ++i) {
+        const FD* field = descriptor->field(i);
+        auto value = [&](int index) -> NetDriver::JsonObject {
+            const bool list = field->is_repeated();
+            switch (field->cpp_type()) {
+                case FD::CPPTYPE_UINT32:
+                    return list ? reflection->GetRepeatedUInt32(message, field, index)
+                                : reflection->GetUInt32(message, field);
+                case FD::CPPTYPE_BOOL:
+                    return list ? reflection->GetRepeatedBool(message, field, index)
+                                : reflection->GetBool(message, field);
+                case FD::CPPTYPE_ENUM:
+                    return list ? reflection->GetRepeatedEnumValue(message, field, index)
+                                : reflection->GetEnumValue(message, field);
+                case FD::CPPTYPE_STRING:
+                    if (list) return reflection->GetRepeatedString(message, field, index);
+                    if (!reflection->HasField(message, field)) return nullptr;
+                    return reflection->GetString(message, field);
+                case FD::CPPTYPE_MESSAGE:
+                    return ByName(list ? reflection->GetRepeatedMessage(message, field, index)
+                                       : reflection->GetMessage(message, field));
+                default: ADD_FAILURE() << "no such type in the catalogue: " << field->full_name(); return nullptr;
+            }
+        };
+        if (field->is_repeated()) {
+            NetDriver::JsonObject list = NetDriver::JsonObject::array();
+            for (int k = 0; k < reflection->FieldSize(message, field); ++k) list.push_back(value(k));
+            json[field->name()] = std::move(list);
+        } else {
+            json[field->name()] = value(0);
+        }
+    }
+    return json;
+}
+
+// Sets every field of the reference message through reflection, each to a value no other field of
+// the message holds (lists get two elements), so that two fields exchanged on one side show.
+void FillDistinct(google::protobuf::Message& message, std::uint32_t& next) {
+    using FD = google::protobuf::FieldDescriptor;
+    const auto* descriptor = message.GetDescriptor();
+    const auto* reflection = message.GetReflection();
+    for (int i = 0; i < descriptor->field_count(); ++i) {
+        const FD* field = descriptor->field(i);
+        for (int k = 0; k < (field->is_repeated() ? 2 : 1); ++k) {
+            const std::uint32_t n = next++;
+            switch (field->cpp_type()) {
+                case FD::CPPTYPE_UINT32:
+                    if (field->is_repeated())
+                        reflection->AddUInt32(&message, field, 100 + n);
+                    else
+                        reflection->SetUInt32(&message, field, 100 + n);
+                    break;
+                case FD::CPPTYPE_BOOL: reflection->SetBool(&message, field, true); break;
+                case FD::CPPTYPE_ENUM: {
+                    // The last value of the type: never 0, so an enumeration differs from a cleared one.
+                    const auto* type = field->enum_type();
+                    reflection->SetEnumValue(&message, field, type->value(type->value_count() - 1)->number());
+                    break;
+                }
+                case FD::CPPTYPE_STRING:
+                    if (field->is_repeated())
+                        reflection->AddString(&message, field, "text" + std::to_string(n));
+                    else
+                        reflection->SetString(&message, field, "text" + std::to_string(n));
+                    break;
+                case FD::CPPTYPE_MESSAGE:
+                    FillDistinct(field->is_repeated() ? *reflection->AddMessage(&message, field)
+                                                      : *reflection->MutableMessage(&message, field),
+                                 next);
+                    break;
+                default: ADD_FAILURE() << "no such type in the catalogue: " << field->full_name();
+            }
+        }
+    }
+}
+
+// Members keyed by name alone (their order aside).
+nlohmann::json Named(const NetDriver::JsonObject& json) { return nlohmann::json::parse(json.dump()); }
+
+// Our record against the reference schema, field by field by name, both ways: the reference's
+// encoding read by us, and our encoding read by the reference's generated reader.
+template <class Ours, class Reference>
+void AgreesWithReference(const Ours& record, const Reference& reference) {
+    SCOPED_TRACE(record.Name());
+    Bytes bytes;
+    ASSERT_TRUE(Encode(record, bytes));
+    Reference theirs;
+    ASSERT_TRUE(theirs.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_TRUE(theirs.IsInitialized());
+    EXPECT_EQ(Named(ByName(theirs)), Named(record.ToJson())) << "our encoding, read by the reference";
+
+    const std::string encoded = reference.SerializeAsString();
+    Ours ours;
+    std::string error;
+    ASSERT_TRUE(Decode(ours, Bytes(encoded.begin(), encoded.end()), &error)) << error;
+    EXPECT_EQ(Named(ours.ToJson()), Named(ByName(reference))) << "the reference's encoding, read by us";
+}
+
+// Each record filled with chosen values: read back by us, and compared by name with the reference.
 template <class Ours, class Reference>
 void RoundTrip(const Ours& record) {
     SCOPED_TRACE(record.Name());
@@ -219,11 +325,37 @@ void RoundTrip(const Ours& record) {
 
     Reference reference;
     ASSERT_TRUE(reference.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
-    EXPECT_TRUE(reference.IsInitialized());
-    const std::string theirs = reference.SerializeAsString();
-    Ours fromReference;
-    ASSERT_TRUE(Decode(fromReference, Bytes(theirs.begin(), theirs.end()), &error)) << error;
-    EXPECT_EQ(fromReference.ToJson(), record.ToJson());
+    AgreesWithReference(record, reference);
+}
+
+// Every record, filled through the reference schema with a distinct value per field.
+template <class Ours, class Reference>
+void AgreesByName() {
+    Reference reference;
+    std::uint32_t next = 1;
+    FillDistinct(reference, next);
+    const std::string encoded = reference.SerializeAsString();
+    Ours record;
+    std::string error;
+    ASSERT_TRUE(Decode(record, Bytes(encoded.begin(), encoded.end()), &error)) << error;
+    AgreesWithReference(record, reference);
+}
+
+TEST(BattleRecordsTest, EveryFieldAgreesWithTheReferenceByName) {
+    namespace R = GameMsg::Reference;
+    AgreesByName<GameMsg::MsgSimClientApplyIns, R::MsgSimClientApplyIns>();
+    AgreesByName<GameMsg::MsgSimClientApplyInsRet, R::MsgSimClientApplyInsRet>();
+    AgreesByName<GameMsg::MsgUserToken, R::MsgUserToken>();
+    AgreesByName<GameMsg::MsgLoginBSRate, R::MsgLoginBSRate>();
+    AgreesByName<GameMsg::MsgHero, R::MsgHero>();
+    AgreesByName<GameMsg::MsgSycFrameNum, R::MsgSycFrameNum>();
+    AgreesByName<GameMsg::MsgBattleOpt, R::MsgBattleOpt>();
+    AgreesByName<GameMsg::MsgErrorCode, R::MsgErrorCode>();
+    AgreesByName<GameMsg::MsgPvpInsEnd, R::MsgPvpInsEnd>();
+    AgreesByName<GameMsg::MsgAction, R::MsgAction>();
+    AgreesByName<GameMsg::MsgUserReconnectOptRet, R::MsgUserReconnectOptRet>();
+    AgreesByName<GameMsg::MsgPM, R::MsgPM>();
+    AgreesByName<GameMsg::MsgPing, R::MsgPing>();
 }
 
 TEST(BattleRecordsTest, EveryRecordRoundTrips) {
@@ -283,11 +415,11 @@ TEST(BattleRecordsTest, EveryRecordRoundTrips) {
 
     GameMsg::MsgBattleOpt opt;
     opt.Action = GameMsg::MsgBattleOpt::actionCastSupperSkill;
-    opt.FrameNum = 5;
-    opt.IdUser = 6;
-    opt.Data1 = 7;
-    opt.Data2 = 8;
-    opt.Data3 = 9;
+    opt.FrameNum = 50;
+    opt.IdUser = 60;
+    opt.Data1 = 70;
+    opt.Data2 = 80;
+    opt.Data3 = 90;
     RoundTrip<GameMsg::MsgBattleOpt, R::MsgBattleOpt>(opt);
 
     GameMsg::MsgErrorCode code;

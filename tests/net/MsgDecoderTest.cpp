@@ -27,7 +27,8 @@ const JsonObject kTable = JsonObject::parse(R"({
   },
   "self": {"next": {"option": "optional", "type": "self", "tag": 1}, "__tags": {"1": "next"},
            "__messages": {}},
-  "message self": {"next": {"option": "optional", "type": "self", "tag": 1}, "__tags": {"1": "next"}}
+  "message self": {"next": {"option": "optional", "type": "self", "tag": 1}, "__tags": {"1": "next"},
+                   "__messages": {}}
 })");
 
 std::optional<JsonObject> Decode(const Bytes& bytes, std::string* error = nullptr, const char* route = "7") {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,13 +112,24 @@ TEST(MsgEncoderTest, ConversionsOfLooseValues) {
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": true})")), (Bytes{0x08, 0x01}));
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": ["0.5", 1e300]})")),
               (Bytes{0x08, 0x01, 0x25, 0x02, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x7F}));
+    // A float is its text parsed as a float: the printed maximum 3.4028235e38 is the largest float,
+    // as a number or a text and of either sign; just past the halfway point to 2^128 is infinity.
+    EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": [3.4028235e38, "-3.4028235e38", 3.4028236e38, 1e-50]})")),
+              (Bytes{0x08, 0x01, 0x25, 0x04, 0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF,
+                     0x7F, 0xFF, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x00, 0x00}));
+    // A NaN or an infinity, as decoding a payload can give, is written as that float.
+    const double inf = std::numeric_limits<double>::infinity();
+    const JsonObject special = {{"code", 1}, {"fl", {std::numeric_limits<double>::quiet_NaN(), inf, -inf}}};
+    EXPECT_EQ(Encode(special),
+              (Bytes{0x08, 0x01, 0x25, 0x03, 0x00, 0x00, 0xC0, 0x7F, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x80, 0xFF}));
 }
 
 TEST(MsgEncoderTest, SelfReferentialSchemaIsCapped) {
     const JsonObject table = JsonObject::parse(R"({
       "1": {"next": {"option": "optional", "type": "Node", "tag": 1}, "__tags": {"1": "next"},
             "__messages": {}},
-      "message Node": {"next": {"option": "optional", "type": "Node", "tag": 1}, "__tags": {"1": "next"}}
+      "message Node": {"next": {"option": "optional", "type": "Node", "tag": 1}, "__tags": {"1": "next"},
+                       "__messages": {}}
     })");
     NetDriver::MsgEncoder encoder(table);
     JsonObject shallow = JsonObject::object();
@@ -133,6 +145,35 @@ TEST(MsgEncoderTest, SelfReferentialSchemaIsCapped) {
     std::string error;
     EXPECT_FALSE(encoder.encode("1", deep, &error).has_value());
     EXPECT_EQ(error, "message nested too deep");
+}
+
+// A nested type is looked up only from a schema that has a "__messages" key (its own types, then
+// the table's "message " types). A schema without the key writes the tag of a nested field alone,
+// even when the table holds the type, and reads such a field as an empty object.
+TEST(MsgEncoderTest, SchemaWithoutNestedTypesWritesTheTagAlone) {
+    const JsonObject table = JsonObject::parse(R"({
+      "1": {"shared": {"option": "optional", "type": "Shared", "tag": 1}, "n": {"option": "optional", "type": "uInt32", "tag": 2},
+            "__tags": {"1": "shared", "2": "n"}},
+      "2": {"shared": {"option": "optional", "type": "Shared", "tag": 1}, "n": {"option": "optional", "type": "uInt32", "tag": 2},
+            "__tags": {"1": "shared", "2": "n"}, "__messages": {}},
+      "message Shared": {"s": {"option": "required", "type": "string", "tag": 1}, "__tags": {"1": "s"}}
+    })");
+    const JsonObject msg = JsonObject::parse(R"({"shared": {"s": "a"}, "n": 7})");
+    NetDriver::MsgEncoder encoder(table);
+    NetDriver::MsgDecoder decoder(table);
+    const auto alone = encoder.encode("1", msg);
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(*alone, (Bytes{0x0A, 0x10, 0x07}));
+    const auto read = decoder.decode("1", alone->data(), alone->size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, JsonObject::parse(R"({"shared": {}, "n": 7})"));
+
+    const auto nested = encoder.encode("2", msg);
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(*nested, (Bytes{0x0A, 0x03, 0x0A, 0x01, 'a', 0x10, 0x07}));
+    const auto back = decoder.decode("2", nested->data(), nested->size());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, msg);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "host/Device.h"
 
+#include "common/DeviceScenes.h"
 #include "host/NullDevice.h"
 #include "host/Shader.h"
-#include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 

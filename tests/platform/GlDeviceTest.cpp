@@ -1,9 +1,9 @@
 #include "host/GlDevice.h"
 
+#include "common/DeviceScenes.h"
 #include "host/NullDevice.h"
 #include "host/Shader.h"
 #include "host/ShaderLibrary.h"
-#include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "host/RenderCamera.h"
 
+#include "common/DeviceScenes.h"
 #include "host/Device.h"
-#include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "host/Renderer.h"
 
+#include "common/DeviceScenes.h"
 #include "host/Camera.h"
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/NullDevice.h"
 #include "host/Shader.h"
-#include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 

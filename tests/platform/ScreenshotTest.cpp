@@ -1,7 +1,7 @@
 #include "host/Screenshot.h"
 
+#include "common/DeviceScenes.h"
 #include "common/LogCapture.h"
-#include "platform/DeviceScenes.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>

@@ -8,10 +8,30 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
 using namespace Host;
+
+// Hides an environment variable for the life of the guard.
+class HiddenVariable {
+public:
+    explicit HiddenVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name)) previous_ = value;
+        ::unsetenv(name);
+    }
+    ~HiddenVariable() {
+        if (previous_) ::setenv(name_, previous_->c_str(), 1);
+    }
+    HiddenVariable(const HiddenVariable&) = delete;
+    HiddenVariable& operator=(const HiddenVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 // Needs a display; the offscreen tests cover the drawing itself.
 TEST(SdlWindowTest, WindowDrawsAndReportsItsSize) {
@@ -30,8 +50,8 @@ TEST(SdlWindowTest, WindowDrawsAndReportsItsSize) {
 }
 
 TEST(SdlWindowTest, RunDeviceFallsBackToOffscreenWithoutADisplay) {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "a display is there: a window would open";
+    const HiddenVariable x11("DISPLAY");
+    const HiddenVariable wayland("WAYLAND_DISPLAY");
     const Testing::LogCapture log;
     std::unique_ptr<Device> device;
     try {

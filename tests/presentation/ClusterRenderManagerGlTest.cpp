@@ -1,9 +1,9 @@
 // The sprite renderer's draws through a real GL device (EGL, offscreen): the sprite program's
 // slice choice, corner discard, colour modes, the shadow pass and the layer order, by their pixels.
+#include "common/DeviceScenes.h"
 #include "common/SpriteAtlases.h"
 #include "common/TestOutput.h"
 #include "host/Screenshot.h"
-#include "platform/DeviceScenes.h"
 #include "presentation/ClusterRenderManager.h"
 #include "presentation/FrameSeqRender.h"
 

@@ -259,7 +259,6 @@ public:
 
 struct Mark {
     int n = 0;
-    friend bool operator==(const Mark&, const Mark&) = default;
 };
 class MarkCommand : public Engine::BaseCommand<Mark> {
 protected:
@@ -423,7 +422,6 @@ namespace {
 
 struct Spawn {
     int camp = 0;
-    friend bool operator==(const Spawn&, const Spawn&) = default;
 };
 int g_spawnsApplied = 0;
 // A recorded player operation that puts a monster on a lane at its frame.

@@ -14,7 +14,6 @@ namespace {
 struct PickInfo {
     int idUser = 0;
     int heroTypeIndex = 0;
-    friend bool operator==(const PickInfo&, const PickInfo&) = default;
     std::string ToString() const { return std::to_string(idUser) + "/" + std::to_string(heroTypeIndex); }
 };
 

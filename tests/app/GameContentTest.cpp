@@ -1,0 +1,87 @@
+// The bundles the build packed beside the tests hold what the views load by name.
+#include "AssetBundleFixture.h"
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::json;
+
+class GameContentTest : public Testing::AssetBundleFixture {
+protected:
+    GameContentTest() { Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath()); }
+    std::shared_ptr<Host::Asset> Load(std::uint8_t type, const std::string& name) {
+        if (!resources) Resources();
+        return resources->GetModelSync(type, name);
+    }
+    // The properties of the first component of that type on the prefab's node at `path`.
+    static Json Component(const Host::Prefab& prefab, const std::string& path, const std::string& type) {
+        const Host::PrefabNode* node = prefab.Find(path);
+        if (!node) return nullptr;
+        for (const auto& c : node->components)
+            if (c.type == type) return Json::parse(c.properties);
+        return nullptr;
+    }
+    static std::set<std::string> AnimNames(const Json& frameAnim) {
+        std::set<std::string> names;
+        for (const Json& a : frameAnim["anims"]) names.insert(a["name"].get<std::string>());
+        return names;
+    }
+};
+
+TEST_F(GameContentTest, HeroAndMonsterModelsHoldTheirClipsForEveryFacingAndSkin) {
+    auto archer = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_CHARACTER, "hero_archer"));
+    ASSERT_TRUE(archer);
+    const auto clips = AnimNames(Component(*archer, "", "FrameAnimComponent"));
+    for (int dir = 0; dir < 8; ++dir)
+        for (const std::string prefix :
+             {"hero_archer_idle_", "hero_archer_atk_", "hero_archer2_idle_", "hero_archer2_atk_"})
+            EXPECT_TRUE(clips.count(prefix + std::to_string(dir))) << prefix << dir;
+    auto bat = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_CHARACTER, "monster_bat"));
+    ASSERT_TRUE(bat);
+    const auto batClips = AnimNames(Component(*bat, "", "FrameAnimComponent"));
+    EXPECT_TRUE(batClips.count("fly_run_3"));
+    EXPECT_TRUE(batClips.count("fly_atk_7"));
+    auto fx = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_EFFECT, "fx_hero"));
+    ASSERT_TRUE(fx);
+    EXPECT_TRUE(AnimNames(Component(*fx, "", "FrameAnimComponent")).count("archer_shot"));
+}
+
+TEST_F(GameContentTest, TheHudPackageMapHeroBedAndHeroTempHaveTheirNamedParts) {
+    auto hud = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_EFFECT, "hudpackage"));
+    ASSERT_TRUE(hud);
+    const Json package = Component(*hud, "", "HUDPackageComponent");
+    std::set<std::string> images, bars;
+    for (const Json& i : package["imageInfos"]) images.insert(i["name"].get<std::string>());
+    for (const Json& p : package["progressInfos"]) bars.insert(p["name"].get<std::string>());
+    for (const char* n : {"0", "5", "9", "Circle"}) EXPECT_TRUE(images.count(n)) << n;
+    EXPECT_EQ(bars, (std::set<std::string>{"boss", "normal"}));
+    auto bundle = resources->modelAssetManager()->LoadAssetBundle("effect/hudpackage.bin");
+    ASSERT_TRUE(bundle);
+    auto curves = bundle->assetBundle->LoadAsset<Host::CurveSet>(package["curves"].get<std::string>());
+    ASSERT_TRUE(curves);
+    for (const char* c : {"move", "scale", "baojiscale", "alpha"}) EXPECT_TRUE(curves->Find(c)) << c;
+
+    auto map = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_TERRAIN, "PVPMap1"));
+    ASSERT_TRUE(map);
+    for (const char* path : {"CampBg", "CampBg/ImgBoss", "TextBoss", "MapGrid/CampA/Points/1", "MapGrid/CampA/Points/4",
+                             "MapGrid/CampB/Cells", "MapGrid/CampB/SuperPoint"})
+        EXPECT_TRUE(map->Find(path)) << path;
+    EXPECT_FALSE(Component(*map, "CampBg", "SpriteRenderer").is_null());
+
+    auto bed = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_CHARACTER, "HeroBed"));
+    ASSERT_TRUE(bed);
+    EXPECT_TRUE(bed->Find("Lev"));
+    EXPECT_TRUE(AnimNames(Component(*bed, "", "FrameAnimComponent")).count("lev"));
+    auto temp = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_CHARACTER, "HeroTemp"));
+    ASSERT_TRUE(temp);
+    EXPECT_TRUE(AnimNames(Component(*temp, "", "FrameAnimComponent")).count("b"));
+
+    auto shadow = std::dynamic_pointer_cast<Host::MaterialAsset>(Load(0, "common/commonshadow"));
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->shaderName(), "common/commonshadow");
+}
+
+}  // namespace
