@@ -8,7 +8,6 @@
 #include "battle/HeroCollection.h"
 #include "battle/LogicCmdHandler.h"
 #include "battle/MapData.h"
-#include "bench/AllocationCounter.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigFxProperty.pb.h"
 #include "config/ConfigGlobal.pb.h"
@@ -17,6 +16,7 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Application.h"
 #include "host/Debug.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -129,9 +129,9 @@ void BM_HeroFrame(benchmark::State& state) {
     Boards boards;
     long frames = 0, allocations = 0;
     for (auto _ : state) {
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         boards.world.SetCorrectFrameRate(boards.world.FrameRate() + 1);
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         ++frames;
     }
     if (boards.world.Heroes().GetCampActiveCount() != kHeroes) state.SkipWithError("boards not full");
@@ -145,13 +145,13 @@ void BM_HeroFrameWithStateLines(benchmark::State& state) {
     Boards boards;
     long frames = 0, allocations = 0;
     for (auto _ : state) {
-        const long before = Bench::Allocations();
+        const long before = Testing::Allocations();
         boards.world.SetCorrectFrameRate(boards.world.FrameRate() + 1);
         const std::size_t parity = static_cast<std::size_t>(frames & 1);
         for (std::size_t h = 0; h < static_cast<std::size_t>(kHeroes); ++h) {
             boards.handler.ProcessCmd(boards.lines[h * 2 + parity]);
         }
-        allocations += Bench::Allocations() - before;
+        allocations += Testing::Allocations() - before;
         ++frames;
     }
     Report(state, frames, allocations);
