@@ -12,9 +12,8 @@ std::unique_ptr<Connection> Make(const std::string& className, Engine::World* wo
         Engine::EngineLogger::LogErrorFormat("Connection class not found: {0}", className);
         return nullptr;
     }
-    connection->owner = world;
-    connection->Init(world->Context);
-    connection->FinishSetup();
+    connection->Init(world);
+    connection->PostInit();
     return connection;
 }
 
@@ -26,7 +25,7 @@ NetSystem::~NetSystem() {
 }
 
 void NetSystem::SetWorld(Engine::World* world) {
-    if (lobby_) lobby_->owner = world;
+    if (lobby_) lobby_->world = world;
 }
 
 void NetSystem::CreateConnection(Engine::World* world) {
@@ -34,7 +33,9 @@ void NetSystem::CreateConnection(Engine::World* world) {
     const Engine::WorldContext& context = world->Context;
     if (context.worldType == Engine::WorldType::Lobby) {
         if (!lobby_) lobby_ = Make(context.settings.lobbyConnectionClass, world);
-    } else if (!battle_) {
+    } else if ((context.worldType == Engine::WorldType::Battle ||
+                context.worldType == Engine::WorldType::Battle_Direct) &&
+               !battle_) {
         battle_ = Make(context.netMode == Engine::NetMode::NM_SERVER ? context.settings.battleConnectionClass
                                                                      : context.settings.battleSimulateConnectionClass,
                        world);
@@ -48,7 +49,7 @@ void NetSystem::Connect() {
 
 void NetSystem::ConnectClient() {
     if (lobby_) lobby_->Connect();
-    if (battle_) battle_->StartClient();
+    if (battle_) battle_->ConnectClient();
 }
 
 void NetSystem::Tick(float deltaSeconds) {
@@ -57,11 +58,11 @@ void NetSystem::Tick(float deltaSeconds) {
 }
 
 void NetSystem::CleanUp(Engine::World* world) {
-    if (lobby_ && lobby_->owner == world) {
+    if (lobby_ && lobby_->world == world) {
         lobby_->Dispose();
         lobby_.reset();
     }
-    if (battle_ && battle_->owner == world) {
+    if (battle_ && battle_->world == world) {
         battle_->Dispose();
         battle_.reset();
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The pair of connections (lobby and battle) of the running world. One network system passes
 // from world to world; the lobby connection goes with it, a battle connection ends with its world.
+#include "net/BattleConnection.h"
 #include "net/Connection.h"
+#include "net/LobbyConnection.h"
 
 #include <memory>
 
@@ -21,7 +23,8 @@ public:
     // Makes `world` the owner of the lobby connection, if there is one.
     void SetWorld(Engine::World* world);
     // A lobby world gets the lobby connection unless one exists; a battle or direct-battle world a
-    // battle connection unless one exists. An unregistered class name is logged and nothing is made.
+    // battle connection unless one exists (with a synchronisation heartbeat under NM_SERVER, the
+    // simulated one under NM_CLIENT). An unregistered class name is logged and nothing is made.
     void CreateConnection(Engine::World* world);
     void Connect();
     void ConnectClient();

@@ -7,9 +7,11 @@
 #include "engine/world/Controller.h"
 #include "engine/world/GameMode.h"
 #include "net/NetSystem.h"
+#include "util/TimerManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,20 +87,20 @@ TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWi
     Engine::World* lobbyWorld = gi->GetWorld();
     NetDriver::Connection* lobby = lobbyWorld->NetSystem->LobbyConnection();
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->owner, lobbyWorld);
-    EXPECT_EQ(lobby->State(), NetDriver::ConnectionState::Connecting);
+    EXPECT_EQ(lobby->world, lobbyWorld);
+    // No lobby transport is registered here: the connect is refused and the link stays Idle.
+    EXPECT_EQ(lobby->State(), NetDriver::ConnectionState::Idle);
     EXPECT_EQ(lobbyWorld->NetSystem->BattleConnection(), nullptr);
 
     gi->LoadMap(Context(Engine::WorldType::Battle, "Test.BattleMode"));
     Engine::World* battleWorld = gi->GetWorld();
     EXPECT_EQ(battleWorld->NetSystem->LobbyConnection(), lobby);  // the same, still open
     EXPECT_FALSE(lobby->IsDisposed());
-    EXPECT_EQ(lobby->owner, battleWorld);
+    EXPECT_EQ(lobby->world, battleWorld);
     NetDriver::Connection* battle = battleWorld->NetSystem->BattleConnection();
     ASSERT_NE(battle, nullptr);
-    EXPECT_TRUE(battle->heartbeat);
-    EXPECT_FALSE(battle->simulated);
-    EXPECT_EQ(battle->owner, battleWorld);
+    EXPECT_NE(battle->heartbeat, nullptr);
+    EXPECT_EQ(battle->world, battleWorld);
     EXPECT_TRUE(lobbyWorld->IsCleanedUp());
     EXPECT_EQ(lobbyWorld->NetSystem, nullptr);
 
@@ -116,8 +118,9 @@ TEST_F(WorldTest, ClientModeBattleIsSimulatedWithoutHeartbeat) {
     gi->LoadMap(Context(Engine::WorldType::Battle_Direct, "Test.BattleMode", Engine::NetMode::NM_CLIENT));
     NetDriver::Connection* battle = gi->GetWorld()->NetSystem->BattleConnection();
     ASSERT_NE(battle, nullptr);
-    EXPECT_TRUE(battle->simulated);
-    EXPECT_FALSE(battle->heartbeat);
+    EXPECT_EQ(battle->heartbeat, nullptr);
+    EXPECT_EQ(battle->State(), NetDriver::ConnectionState::Idle);
+    gi->TimerManager()->Tick(0.6f);  // the client form counts as connected half a second later
     EXPECT_EQ(battle->State(), NetDriver::ConnectionState::Connected);
 }
 
@@ -128,7 +131,12 @@ TEST_F(WorldTest, ANamedClassThatIsNoGameModeIsLoggedAndNoHookRuns) {
         Engine::World* w = gi->GetWorld();
         EXPECT_EQ(w->CurrGame, nullptr);
         EXPECT_EQ(Engine::World::Instance, w);
-        EXPECT_EQ(logs.Count(Host::LogType::Error), 1) << name;
+        // One error names the class (the lobby link logs its missing transport besides).
+        const auto errors = logs.Texts(Host::LogType::Error);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(name) != std::string::npos; }),
+                  1)
+            << name;
         w->PauseWorld();
         loop->Step(1);
         gi->Tick();  // ticks the network system alone
@@ -151,7 +159,7 @@ TEST_F(WorldTest, CopyWorldDataToNothingIsLoggedAndChangesNothing) {
     w->CopyWorldData(nullptr);
     EXPECT_TRUE(logs.Has(Host::LogType::Error, "Copy world data to null!!"));
     EXPECT_EQ(w->NetSystem, net);
-    EXPECT_EQ(net->LobbyConnection()->owner, w);
+    EXPECT_EQ(net->LobbyConnection()->world, w);
 }
 
 TEST_F(WorldTest, InstanceNeverPointsAtAFreedWorld) {

@@ -1,0 +1,199 @@
+#include "battle/LogicCmdHandler.h"
+
+#include "battle/CmdPreSuperSkill.h"
+#include "battle/CmdRandomGet.h"
+#include "battle/SummonerCollection.h"
+#include "engine/EngineLogger.h"
+#include "engine/battleworld/BattleEntity.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Quor {
+
+namespace {
+
+template <class T>
+std::unique_ptr<BaseCmdProcesser> Make() {
+    return std::make_unique<T>();
+}
+
+// The registry. A processor class not built yet has no factory: its numbers are logged as not processed.
+// minFields counts the whole line: the highest payload index a processor reads, plus the command number.
+constexpr LogicCmdInfo kTable[] = {
+    {1, "ACT_TYPE_BUY", "CmdBuyHero", 8, true, true, nullptr},
+    {2, "ACT_TYPE_COMPOSE", "CmdAddHero", 7, true, true, nullptr},
+    {3, "ACT_TYPE_COPY", "CmdAddHero", 7, true, true, nullptr},
+    {4, "ACT_TYPE_CHANGE", "CmdChangeHeroCell", 5, true, true, nullptr},
+    {5, "ACT_TYPE_DEL_HERO", "CmdDeleteHero", 4, true, true, nullptr},
+    {6, "ACT_TYPE_MOD_HERO", "CmdAddHero", 7, true, true, nullptr},
+    {7, "ACT_TYPE_ADD_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, nullptr},
+    {8, "ACT_TYPE_DEL_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, nullptr},
+    {21, "ACT_TYPE_ADD_MONSTER", "CmdAddMonster", 7, true, true, nullptr},
+    {22, "ACT_TYPE_DEL_MONSTER", "CmdDeleteMonster", 4, true, true, nullptr},
+    {23, "ACT_TYPE_RED_MONSTER_HP", "CmdModMonsterHp", 9, true, true, nullptr},
+    {24, "ACT_TYPE_MOD_MONSTER_DIST", "CmdModMonsterDist", 5, true, true, nullptr},
+    {25, "ACT_TYPE_ADD_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, nullptr},
+    {26, "ACT_TYPE_DEL_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, nullptr},
+    {27, "ACT_TYPE_WAVE_BOSS", "CmdWaveBoss", 4, false, true, nullptr},  // camp field: the wave id
+    {28, "ACT_TYPE_KILL_MONSTER_ENERGY", "CmdModPlayerKillEnergy", 4, true, true, nullptr},
+    {29, "ACT_TYPE_APPEAR_BOSS", "CmdAppearBoss", 7, true, false, nullptr},
+    {41, "ACT_TYPE_SKILL_SELECT_ACTOR", "CmdSkillSelectTarget", 11, true, true, nullptr},
+    {42, "ACT_TYPE_SKILL_ADD_PITFALL", "CmdSkillAddPitfall", 9, true, true, nullptr},
+    {43, "ACT_TYPE_SKILL_DELETE_PITFALL", "CmdSkillDeletePitfall", 4, true, true, nullptr},
+    {44, "ACT_TYPE_PRE_SUPER_SKILL", "CmdPreSuperSkill", 3, true, false, &Make<CmdPreSuperSkill>},
+    {45, "ACT_TYPE_TALENT_SKILL", "CmdTalentSkill", 4, true, true, nullptr},
+    {46, "ACT_TYPE_MOD_PITFALL_DIST", "CmdModPitfallDist", 5, true, true, nullptr},
+    {47, "ACT_TYPE_MOD_TALENT_SKILL", "CmdModTalentId", 5, true, true, nullptr},
+    {48, "ACT_TYPE_SKILL_COOL_PITFALL", "CmdSkillCoolPitfall", 4, true, true, nullptr},
+    {49, "ACT_TYPE_SKILL_ACTIVE_PITFALL", "CmdSkillActivePitfall", 4, true, true, nullptr},
+    {50, "ACT_TYPE_SKILL_BATTLE_POS_ADD_BUFF", "CmdPosAddBuff", 5, true, true, nullptr},
+    {61, "ACT_TYPE_MOD_PLAYER_MONEY", "CmdModPlayerMoney", 4, true, true, nullptr},
+    {62, "ACT_TYPE_MOD_PLAYER_HP", "CmdModPlayerHP", 4, true, true, nullptr},
+    {63, "ACT_TYPE_FRAME_NUM", "", 3, false, true, nullptr},                         // the handler's own
+    {64, "ACT_TYPE_PURSUE_FRAME_STATE", "CmdPursueFrame", 3, false, true, nullptr},  // camp field: the state
+    {65, "ACT_TYPE_RANDOM_GET", "CmdRandomGet", 3, false, false, &Make<CmdRandomGet>},
+    {66, "ACT_TYPE_END", "CmdInsEnd", 3, true, false, nullptr},  // camp field: the winner
+    {67, "ACT_TYPE_MOD_PLAYER_RANKING", "CmdModPlayerRanking", 5, true, true, nullptr},
+    {68, "ACT_TYPE_SELECT_ATK_PLAYER", "CmdSelectAtkPlayer", 3, true, true, nullptr},  // camp field: the target
+    {69, "ACT_TYPE_SURVIVAL_PHASES", "CmdModPhase", 3, false, false, nullptr},         // camp field: the phase
+};
+
+constexpr int kFrameNum = static_cast<int>(EN_BATTLE_DLL_TO_UI::ACT_TYPE_FRAME_NUM);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// One field as a signed 32-bit decimal: blanks around and one sign allowed, nothing else.
+bool ParseField(std::string_view field, int& out) {
+    std::size_t begin = 0, end = field.size();
+    while (begin < end && IsBlank(field[begin])) ++begin;
+    while (end > begin && IsBlank(field[end - 1])) --end;
+    bool negative = false;
+    if (begin < end && (field[begin] == '+' || field[begin] == '-')) {
+        negative = field[begin] == '-';
+        ++begin;
+    }
+    if (begin == end) return false;
+    std::int64_t value = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = field[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return false;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+std::span<const LogicCmdInfo> LogicCmdHandler::Table() { return kTable; }
+
+LogicCmdHandler::LogicCmdHandler(std::span<const LogicCmdInfo> table) {
+    args_.reserve(16);
+    for (const LogicCmdInfo& info : table) {
+        if (info.cmd < 0 || info.cmd > MaxCmd || processers_[static_cast<std::size_t>(info.cmd)].info) {
+            std::fprintf(stderr, "LogicCmdHandler: command %d registered twice or out of range\n", info.cmd);
+            std::abort();
+        }
+        Slot& slot = processers_[static_cast<std::size_t>(info.cmd)];
+        slot.info = &info;
+        if (!info.make) continue;
+        // One instance per processor class: rows with the same factory share it.
+        for (const LogicCmdInfo& earlier : table) {
+            if (&earlier == &info) break;
+            if (earlier.make == info.make)
+                slot.processer = processers_[static_cast<std::size_t>(earlier.cmd)].processer;
+        }
+        if (!slot.processer) {
+            instances_.push_back(info.make());
+            slot.processer = instances_.back().get();
+        }
+    }
+}
+
+const LogicCmdInfo* LogicCmdHandler::Info(int cmd) const {
+    if (cmd < 0 || cmd > MaxCmd) return nullptr;
+    return processers_[static_cast<std::size_t>(cmd)].info;
+}
+
+BaseCmdProcesser* LogicCmdHandler::Processer(int cmd) const {
+    if (cmd < 0 || cmd > MaxCmd) return nullptr;
+    return processers_[static_cast<std::size_t>(cmd)].processer;
+}
+
+bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
+    args_.clear();
+    cmd = 0;
+    bool first = true;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = data.find(',', start);
+        const std::string_view field =
+            data.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        int value = 0;
+        if (!ParseField(field, value)) return false;
+        if (first) {
+            cmd = value;
+            first = false;
+        } else {
+            args_.push_back(value);
+        }
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+void LogicCmdHandler::ProcessCmd(std::string_view msg) {
+    int cmd = 0;
+    if (!ParseParams(msg, cmd)) {
+        Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
+        return;
+    }
+    const LogicCmdInfo* info = Info(cmd);
+    BaseCmdProcesser* processer = info ? processers_[static_cast<std::size_t>(cmd)].processer : nullptr;
+    if (!info || (!processer && cmd != kFrameNum)) {
+        Engine::EngineLogger::LogErrorFormat("ProcessCmd dont process,data:{0}", msg);
+        return;
+    }
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    const int fields = static_cast<int>(args_.size()) + 1;
+    bool bad = fields < info->minFields || (info->needsWorld && !world);
+    if (!bad && info->campIsCamp && world) {
+        const int camp = args_[1];
+        bad = camp < 0 || camp >= world->Summoners().CampCount();
+    }
+    if (bad) {
+        Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
+        return;
+    }
+    if (cmd == kFrameNum) {
+        ProcessFrame(msg);
+        return;
+    }
+    processer->Process(cmd, args_, msg);
+}
+
+void LogicCmdHandler::ProcessFrame(std::string_view msg) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    const int frame = args_[0];
+    const int current = world->FrameRate();
+    const std::int64_t delta = static_cast<std::int64_t>(frame) - current;
+    // Dropped before the target or server frame moves: a negative target would be chased every engine
+    // frame, a far one would run hours of frames in this call.
+    if (frame < 0 || delta > MaxFrameLead) {
+        Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
+        return;
+    }
+    if (delta < 0)
+        Engine::EngineLogger::LogErrorFormat("Server Frame Error, Recv(Dll):{0}", msg);
+    else if (delta != 1)
+        Engine::EngineLogger::LogErrorFormat("Server Sync Frame Error,deltaFrame:{0},FrameRate:{1}, Recv(Dll):{2}",
+                                             delta, current, msg);
+    world->SetCorrectFrameRate(frame);
+}
+
+}  // namespace Quor

@@ -1,0 +1,101 @@
+#pragma once
+// A network test's world: a game mode that records what the battle messages ask of the battle
+// scene (the scene itself is not built here), the Lua UI's commands recorded in order, and the
+// frames handed to the native logic recorded in place of the library.
+#include "app/UIGameClient.h"
+#include "common/EngineFrame.h"
+#include "engine/GameInstance.h"
+#include "engine/world/ClassRegistry.h"
+#include "engine/world/GameMode.h"
+#include "net/BattleLogicLink.h"
+#include "net/NetSystem.h"
+#include "util/TimerManager.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+// The calls the battle messages make on the battle scene, in order.
+struct SceneCalls {
+    static inline std::vector<std::string> calls;
+};
+
+class RecordingBattleMode : public Engine::GameMode, public NetDriver::IBattleSceneLink {
+public:
+    void InitBattleWorld() override { SceneCalls::calls.push_back("InitBattleWorld"); }
+    void StartBattle(bool reconnect) override {
+        SceneCalls::calls.push_back(reconnect ? "StartBattle(reconnect)" : "StartBattle");
+    }
+    void ResetWhenPaused() override { SceneCalls::calls.push_back("Paused"); }
+};
+
+inline const bool kRecordingBattleMode =
+    Engine::ClassRegistry::Register<RecordingBattleMode>("Test.RecordingBattleMode");
+
+class NetFixture : public EngineFrame {
+protected:
+    NetFixture() {
+        EXPECT_TRUE(kRecordingBattleMode);
+        SceneCalls::calls.clear();
+        client.luaInitialised = true;
+        Lua("sent = '' UIManager = { Command = function(name, ...)"
+            "  local parts = {} for i, v in ipairs({...}) do parts[i] = tostring(v) end"
+            "  sent = sent .. name .. '(' .. table.concat(parts, ',') .. ')\\n' end }");
+        NetDriver::BattleLogicLink::OnRcvMsg = [this](const std::uint8_t* frame, std::uint16_t length) {
+            std::lock_guard lock(framesMutex);
+            frames.emplace_back(frame, frame + length);
+        };
+        NetDriver::BattleLogicLink::OnDisconnect = [this] { ++logicDisconnects; };
+        gi = Engine::GameInstance::Instance();
+    }
+    ~NetFixture() override {
+        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
+        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
+    }
+
+    // The Lua UI commands since the last call.
+    std::vector<std::string> TakeSent() {
+        std::vector<std::string> out;
+        const std::string all = UI::LuaManager::Instance()->lua()->GetValue("sent").ToText();
+        std::size_t start = 0;
+        for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
+            out.push_back(all.substr(start, end - start));
+        Lua("sent = ''");
+        return out;
+    }
+
+    static Engine::WorldContext Context(Engine::WorldType type, const std::string& host, int port) {
+        Engine::WorldContext c = Engine::WorldContext::DefaultContext().Clone();
+        c.worldType = type;
+        c.netMode = Engine::NetMode::NM_SERVER;
+        c.fURL.host = host;
+        c.fURL.port = port;
+        c.fURL.gameType = "Test.RecordingBattleMode";
+        c.fURL.battleType = 1;
+        NetDriver::ConnectionInfo info;
+        info.token = "player-1";
+        info.wicketId = "room";
+        c.conInfo = info;
+        return c;
+    }
+
+    Engine::World* World() const { return gi->GetWorld(); }
+    NetDriver::Connection* Battle() const { return World()->NetSystem->BattleConnection(); }
+    NetDriver::Connection* Lobby() const { return World()->NetSystem->LobbyConnection(); }
+    // One engine frame of `dt` seconds: timers, then the world (its network first).
+    void Frame(float dt) {
+        gi->TimerManager()->Tick(dt);
+        World()->Tick(dt);
+    }
+
+    Engine::GameInstance* gi = nullptr;
+    UI::UIGameClient client;
+    std::mutex framesMutex;
+    std::vector<std::vector<std::uint8_t>> frames;  // handed to the native logic, in order
+    int logicDisconnects = 0;
+};
+
+}  // namespace Testing
