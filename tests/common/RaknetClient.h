@@ -2,6 +2,7 @@
 // A battle client straight on the transport's entry points of its own copy of libHalvex.so (a
 // copy of the file loads a second instance, with a transport of its own), recording every frame.
 // Lets one test run several clients against one battle server. `Slot` tells the copies apart.
+#include "engine/NativeLibrary.h"
 #include "halvex/Halvex.h"
 
 #include <dlfcn.h>
@@ -22,6 +23,9 @@ template <int Slot>
 class RaknetClient {
 public:
     RaknetClient() {
+        // The program's own library first: a copy loaded before it would answer the program's
+        // load by name (both carry the same soname), and the two clients would share one transport.
+        EXPECT_NE(Engine::NativeLibrary::Halvex().Resolve("Raknet_Init"), nullptr);
         const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         copy_ = std::filesystem::temp_directory_path() /
                 ("libHalvexClient" + std::to_string(Slot) + "-" + std::to_string(::getpid()) + ".so");

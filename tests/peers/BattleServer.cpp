@@ -219,6 +219,7 @@ private:
         answer.PsUser = psUser;
         answer.Token = token.Token.value_or("");
         if (!options_.tokens.count(token.Token.value_or("")) || psUser.empty()) {
+            std::fprintf(stderr, "battle server: login of '%s' refused\n", psUser.c_str());
             answer.Action = MsgUserToken::ACTION_FAILED;
             Send(peer, BattleMsg::_MSG_USER_TOKEN, answer);
             return;
@@ -244,6 +245,8 @@ private:
         }
         player->peer = peer;
         everLoggedIn_ = true;
+        std::fprintf(stderr, "battle server: %s logged in (%zu of %d)\n", psUser.c_str(), players_.size(),
+                     options_.players);
         answer.Action = MsgUserToken::ACTION_OK;
         Send(peer, BattleMsg::_MSG_USER_TOKEN, answer);
         if (static_cast<int>(players_.size()) < options_.players) return;
