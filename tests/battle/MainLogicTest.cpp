@@ -10,6 +10,7 @@
 #include "config/TableFixture.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Application.h"
+#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -281,7 +282,7 @@ TEST_F(MainLogicTest, DisposeFromInsideAProcessorDropsTheRestOfTheDrain) {
 }
 
 TEST_F(MainLogicTest, ConfigAnswersAreTheJsonViewsAndStayValidUntilTheNext) {
-    Host::Application::SetStreamingAssetsPath(Testing::ProgramFolder().string());
+    Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
     Engine::SDKManager sdk;
     sdk.Init();
     Engine::ConfigDataGroupBase::DisposeAll();

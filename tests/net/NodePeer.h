@@ -21,9 +21,7 @@ namespace Testing {
 
 class NodePeer {
 public:
-    static std::filesystem::path PeersDir() {
-        return std::filesystem::path(QUOR_SOURCE_DIR) / "tests" / "peers";
-    }
+    static std::filesystem::path PeersDir() { return std::filesystem::path(QUOR_SOURCE_DIR) / "tests" / "peers"; }
     static std::filesystem::path Script() { return PeersDir() / "lobby_codec_peer.js"; }
     // The npm packages are installed (scripts/setup runs npm ci when they are missing).
     static bool Installed() {
