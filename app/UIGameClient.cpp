@@ -7,6 +7,7 @@
 #include "engine/GameInstance.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
+#include "net/BattleTestSettings.h"
 #include "net/JsonObject.h"
 #include "net/NetSystem.h"
 #include "net/messages/LobbyMsg.h"
@@ -137,8 +138,8 @@ void UIGameClient::StartGuideBattle(int type) {
 void UIGameClient::StartDirectBattle() {
     if (CurrentWorldIs(Engine::WorldType::Battle_Direct)) return;
     SendToLua("CmdDestroyUI");
-    Engine::WorldContext context = Context(Engine::WorldType::Battle_Direct, DirectBattleHost, DirectBattlePort,
-                                           "Quor.BattleScene", DirectBattleType);
+    Engine::WorldContext context = Context(Engine::WorldType::Battle_Direct, NetDriver::BattleTestSettings::Host(),
+                                           NetDriver::BattleTestSettings::Port(), "Quor.BattleScene", DirectBattleType);
     context.netMode = Engine::NetMode::NM_SERVER;
     context.directBattleSettings.insType = DirectBattleType;
     context.directBattleSettings.heroes = {1001, 1003, 2000, 2001, 4002};

@@ -40,9 +40,8 @@ public:
 
     // The tutorial battle's connection token; it never reaches a server.
     static constexpr const char* GuideToken = "pwlax";
-    // The test server of direct battles: a developer's server on this machine.
-    static constexpr const char* DirectBattleHost = "127.0.0.1";
-    static constexpr int DirectBattlePort = 15105;
+    // The test server of direct battles is a setting (NetDriver::BattleTestSettings), by default a
+    // developer's server on this machine.
     static constexpr int DirectBattleType = 1000;
 
     // The Lua client has run its start.

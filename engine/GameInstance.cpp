@@ -11,6 +11,7 @@
 #include "util/FName.h"
 #include "util/TimerManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -74,7 +75,9 @@ bool GameInstance::HasMainCaller() { return g_mainCaller.load(std::memory_order_
 
 void GameInstance::Tick() {
     CalcFPS();
-    const float dt = Host::Time::deltaTime();
+    // A stalled frame (a debugger, a slow load) counts as MaxDeltaTime at most, so no timer or
+    // network tick tries to catch up on seconds in one go.
+    const float dt = std::min(Host::Time::deltaTime(), MaxDeltaTime);
     if (timerManager) timerManager->Tick(dt);
     if (world) world->Tick(dt);
     ResourceManager()->LoadAssetBundleByTick();

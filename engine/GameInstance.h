@@ -27,6 +27,8 @@ class GameInstance : public Util::TSingleton<GameInstance> {
 public:
     static constexpr float FPS_UPDATE_INTERVAL = 0.25f;
     static constexpr int FPS_REQUIRED_FRAMES = 10;
+    // The longest frame time handed to the timers and the world.
+    static constexpr float MaxDeltaTime = 1.0f / 3.0f;
 
     GameInstance();
     ~GameInstance() override;

@@ -34,7 +34,10 @@ std::unique_ptr<Connection> Connection::CreateByName(const std::string& name) {
     return ConnectionRegistry::Create(name);
 }
 
-Connection::Connection() { sendCache_queue.push_back(std::make_unique<BaseStructSend>()); }
+Connection::Connection() {
+    RegisterNetParts();  // the parts' names resolve from the first connection on
+    sendCache_queue.push_back(std::make_unique<BaseStructSend>());
+}
 
 Connection::~Connection() {
     if (!disposed_) Dispose();

@@ -235,3 +235,23 @@ INSTANTIATE_TEST_SUITE_P(GameInstance, FrameRate,
                                            FpsCase{0.5, 11, 2}));
 
 }  // namespace
+
+// A stalled frame counts as a third of a second at most: the timers (and the world) never see
+// seconds at once.
+class GameInstanceStallTest : public Testing::EngineFrame {
+protected:
+    GameInstanceStallTest() : Testing::EngineFrame(5.0) {}
+    Recorder rec;
+};
+
+TEST_F(GameInstanceStallTest, AStalledFrameIsCappedForTimersAndWorld) {
+    g_order.clear();
+    auto* gi = Engine::GameInstance::Instance();
+    gi->TimerManager()->SetTimer(0.5f, Act<>(&rec, &Recorder::Timer));
+    loop->Step(2);  // the second frame took 5 s
+    gi->Tick();
+    EXPECT_DOUBLE_EQ(gi->TimerManager()->InternalTime(), static_cast<double>(Engine::GameInstance::MaxDeltaTime));
+    EXPECT_TRUE(g_order.empty());
+    gi->Tick();
+    EXPECT_EQ(g_order, (std::vector<std::string>{"timer"}));
+}

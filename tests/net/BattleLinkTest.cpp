@@ -3,6 +3,7 @@
 // port. The battle scene is not built here: a recording game mode stands in for its calls.
 #include "battle/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
+#include "common/LogCapture.h"
 #include "common/NetFixture.h"
 #include "common/RaknetClient.h"
 #include "net/BaseStructSend.h"
@@ -157,6 +158,15 @@ TEST_F(BattleLinkTest, AServerKilledMidBattleIsReconnectedAndTheBattleResumes) {
     ASSERT_TRUE(RunUntil([&] { return Count(1006) >= ticksBefore + 2; }, 5.0));
     EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Connected);
     EXPECT_LE(Battle()->reconnectCount.load(), 4);
+}
+
+TEST_F(BattleLinkTest, AnIPv6AddressFailsTheConnectCleanlyAndEntersTheReconnectPath) {
+    Testing::LogCapture logs;
+    gi->LoadMap(Context(Engine::WorldType::Battle, "::1", 15105));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "IPv6"));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "Raknet_Connect Failed ::1"));
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+    EXPECT_FALSE(Battle()->IsConnected());
 }
 
 TEST(BattleServerTest, TwoClientsPlayOneBattleWhoseTicksAndOperationsArriveIdenticallyAtBoth) {
