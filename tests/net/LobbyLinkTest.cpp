@@ -375,3 +375,131 @@ TEST_F(SilentPortTest, AConnectThatNeverCompletesTimesOutAfterSixSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The transport's events against plain loopback sockets.
+struct EventRecorder : NetDriver::SocketEventHandler {
+    using SocketEventHandler::SocketEventHandler;
+    void OnConnected() override { Add("connected"); }
+    void OnTimeout(NetDriver::SocketErrorType t) override { Add(std::string("timeout ") + NetDriver::EnumName(t)); }
+    void OnDisconnect(NetDriver::SocketErrorType t) override {
+        Add(std::string("disconnect ") + NetDriver::EnumName(t));
+    }
+    void OnConnectFail(NetDriver::SocketErrorType t) override { Add(std::string("fail ") + NetDriver::EnumName(t)); }
+    void Add(const std::string& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e);
+    }
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    std::mutex mutex;
+    std::vector<std::string> events;
+};
+
+class SystemTCPTest : public Testing::NetFixture {
+protected:
+    SystemTCPTest() {
+        conn.eventHandler = std::make_unique<EventRecorder>(&conn);
+        recorder = static_cast<EventRecorder*>(conn.eventHandler.get());
+        tcp.Context = &conn;
+    }
+    ~SystemTCPTest() override { tcp.Dispose(); }
+    bool WaitEvents(std::size_t n) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (recorder->Events().size() < n && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return recorder->Events().size() >= n;
+    }
+    // A listening IPv4 loopback socket on a free port.
+    static int Listen(int& port) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(s, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        return s;
+    }
+
+    NetDriver::LobbyConnection conn;
+    EventRecorder* recorder = nullptr;
+    NetDriver::SystemTCP tcp;
+};
+
+TEST_F(SystemTCPTest, AServerThatAcceptsAndClosesGivesConnectedThenRemoteClose) {
+    int port = 0;
+    const int listener = Listen(port);
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", port));
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_TRUE(WaitEvents(1));
+    EXPECT_TRUE(tcp.Isconnected(true));
+    Testing::LogCapture logs;
+    std::vector<std::uint8_t> big(NetDriver::Socket::bufferLength + 1, 0x55);
+    tcp.Send(big.data(), static_cast<int>(big.size()), NetDriver::PacketReliability::RELIABLE_ORDERED);
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "BeginSend is out of range"));
+    ::close(accepted);
+    ASSERT_TRUE(WaitEvents(2));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected", "disconnect RemoteClose"}));
+    EXPECT_FALSE(tcp.Isconnected(true));  // closed by the peer, nothing left to read
+    ::close(listener);
+}
+
+TEST_F(SystemTCPTest, ARefusedConnectionIsReportedAndTheStateIsNone) {
+    int port = 0;
+    ::close(Listen(port));  // a port nobody listens on any more
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", port));
+    ASSERT_TRUE(WaitEvents(1));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"fail ConnectionRefused"}));
+    EXPECT_EQ(tcp.State(), NetDriver::SOCKET_STATUS::NONE);
+    // Its time-out timer, when it comes, finds the attempt settled and reports nothing more.
+    for (int i = 0; i < 60; ++i) gi->TimerManager()->Tick(0.125f);
+    EXPECT_EQ(recorder->Events().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemTCPTest, AConnectedAttemptsTimerNeverFiresInsideTheNextAttempt) {
+    int port = 0;
+    const int listener = Listen(port);
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", port));
+    ASSERT_TRUE(WaitEvents(1));
+    for (int i = 0; i < 40; ++i) gi->TimerManager()->Tick(0.125f);  // 5 s into the first attempt
+    tcp.Disconnect();
+    // The second attempt goes to a port whose accept queue is full: it never completes.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", ntohs(addr.sin_port)));
+    for (int i = 0; i < 24; ++i) gi->TimerManager()->Tick(0.125f);  // past the first attempt's 6 s
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected"}));
+    EXPECT_TRUE(tcp.Isconnecting());
+    for (int i = 0; i < 26; ++i) gi->TimerManager()->Tick(0.125f);  // 6.25 s into the second
+    EXPECT_FALSE(tcp.Isconnecting());
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected", "timeout ConnectTimeout"}));
+    for (int f : fillers) ::close(f);
+    ::close(silent);
+    ::close(listener);
+}
+
+}  // namespace
