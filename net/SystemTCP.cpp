@@ -6,6 +6,10 @@
 #include "net/SocketEventHandler.h"
 #include "util/TimerManager.h"
 
+#if defined(__SANITIZE_THREAD__) && defined(__GNUC__) && !defined(__clang__)
+// asio's handler memory uses a fence, which GCC's ThreadSanitizer build warns about.
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
 #include <asio.hpp>
 #include <poll.h>
 #include <sys/ioctl.h>
