@@ -203,6 +203,49 @@ TEST_P(LobbyLinkTest, EachKickReasonDropsTheLinkWithItsEffect) {
     }
 }
 
+struct AnswerCase {
+    Json config;
+    bool ack;       // the acknowledgement reaches the server
+    bool complete;  // "CmdLoginHandShakeComplete" reaches Lua
+    bool heartbeatStarted;
+    const char* error;  // an error line expected, or null
+};
+
+TEST_P(LobbyLinkTest, TheHandshakeAnswerDecidesAcknowledgementHeartbeatAndCompletion) {
+    const std::vector<AnswerCase> cases = {
+        {{{"lv", 1008}}, false, true, false, "LOBBY VERSION MISMATCH!!!"},
+        {{{"heartbeat", 0}}, true, true, false, nullptr},
+        {{{"heartbeat", 4}}, true, true, true, nullptr},
+        {{{"code", 500}}, false, false, false, "Handshake error! Please check your handshake config."},
+    };
+    bool first = true;
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.config.dump());
+        Testing::LogCapture logs;
+        seen.clear();
+        TakeSent();
+        if (first) {
+            START_OR_SKIP(c.config);
+            first = false;
+        } else {
+            // A server of its own for each answer; the link switches to it.
+            server = std::make_unique<LobbyServerProcess>(GetParam(), c.config);
+            ASSERT_NE(server->port(), 0);
+            Lobby()->Switch(GetParam(), server->port());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return server->WaitEvent("hello", 0).has_value(); }));
+        ASSERT_TRUE(PumpUntil([&] { return Working(); }));
+        PumpUntil([&] { return SentHas("CmdLoginHandShakeComplete()") || logs.Count(Host::LogType::Error) > 0; });
+        PumpUntil([] { return false; }, 0.1);
+        EXPECT_EQ(server->WaitEvent("ack", c.ack ? 10 : 0.3).has_value(), c.ack);
+        EXPECT_EQ(SentHas("CmdLoginHandShakeComplete()"), c.complete);
+        EXPECT_EQ(Lobby()->heartbeat->Started(), c.heartbeatStarted);
+        if (c.error) {
+            EXPECT_TRUE(logs.Has(Host::LogType::Error, c.error));
+        }
+    }
+}
+
 TEST_P(LobbyLinkTest, AServerClosingDuringTheHandshakeIsNotCalledAgain) {
     Testing::LogCapture logs;
     START_OR_SKIP(Json{{"closeOnHello", true}});
