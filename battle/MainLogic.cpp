@@ -114,8 +114,10 @@ bool MainLogic::Init(int insType) {
         g_pending.Reserve(kQueueLines);
         g_accepting = false;
     }
-    g_draining.Clear();
-    g_draining.Reserve(kQueueLines);
+    if (!g_inDrain) {  // else the running drain stops at the new battle and empties it itself
+        g_draining.Clear();
+        g_draining.Reserve(kQueueLines);
+    }
 
     if (!BindEntries()) return false;
     const int version = g_entries.ApiVersion();

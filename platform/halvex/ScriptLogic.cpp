@@ -45,7 +45,7 @@ public:
             const char* last = row.data() + (tab == std::string_view::npos ? 0 : tab);
             const auto parsed = std::from_chars(first, last, frame);
             if (tab == std::string_view::npos || tab == 0 || parsed.ec != std::errc() || parsed.ptr != last ||
-                frame < 0 || tab + 1 == row.size()) {
+                frame < 0 || tab + 1 == row.size() || row.find('\0') != std::string_view::npos) {
                 Log("MainLogic_BattleInit refused: script row " + std::to_string(rowNumber) +
                     " is not frame<TAB>line: " + std::string(row));
                 return 1;

@@ -311,4 +311,24 @@ TEST_F(MainLogicTest, AFrameLongerThanSixteenBitsIsDroppedNotCut) {
     EXPECT_EQ(log.Count(LogType::Error), 1);
 }
 
+TEST_F(MainLogicTest, ANewBattleOpenedFromInsideAProcessorStartsWithItsOwnLines) {
+    NewWorld();
+    ASSERT_TRUE(MainLogic::Init(1));
+    struct Reopener {
+        void OnFrame(int frame) {
+            if (frame != 1) return;
+            g_emitOnInit = {"63,5,0"};
+            ASSERT_TRUE(MainLogic::Init(2));
+        }
+    } reopener;
+    world->OnTickFrameRate.Combine({&reopener, &Reopener::OnFrame});
+    Emit("63,1,0");
+    Emit("63,2,0");  // the first battle's: dropped with it
+    MainLogic::OnFrame();
+    EXPECT_EQ(world->FrameRate(), 1);
+    world->OnTickFrameRate.Clear();
+    MainLogic::OnFrame();
+    EXPECT_EQ(world->FrameRate(), 5);
+}
+
 }  // namespace

@@ -97,8 +97,14 @@ TEST_F(HalvexTest, FrameZeroRowsComeAtTheStartWithoutAllUsersAndA66EndsTheBattle
 }
 
 TEST_F(HalvexTest, MalformedScriptsAreRefused) {
-    for (const char* script :
-         {"x\t1,0,0\n", "1 1,0,0\n", "-1\t1,0,0\n", "1\t\n", "\t1,0,0\n", "99999999999\t1,0,0\n"}) {
+    const std::string scripts[] = {"x\t1,0,0\n",
+                                   "1 1,0,0\n",
+                                   "-1\t1,0,0\n",
+                                   "1\t\n",
+                                   "\t1,0,0\n",
+                                   "99999999999\t1,0,0\n",
+                                   std::string("1\t1,0\0,0\n", 9)};  // a NUL inside the line
+    for (const std::string& script : scripts) {
         UseScript(script);
         testing::internal::CaptureStderr();
         EXPECT_NE(Open(), 0) << script;
