@@ -20,6 +20,8 @@
 #include "config/ConfigSurvivalModeHpSpUnit.pb.h"
 #include "config/ConfigSurvivalModePhasesUnit.pb.h"
 #include "config/TableFixture.h"
+#include "host/Application.h"
+#include "host/CommandLine.h"
 
 #include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
@@ -165,7 +167,7 @@ void ExpectViewOfTable(const char* name) {
 }
 
 TEST(JsonAdapterContentTest, EveryViewOfTheGameDataReadsBackAsItsTable) {
-    Host::Application::SetStreamingAssetsPath(Testing::ProgramFolder().string());
+    Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
     Engine::SDKManager sdk;
     sdk.Init();
     Engine::ConfigDataGroupBase::DisposeAll();
