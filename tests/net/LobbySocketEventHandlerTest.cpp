@@ -174,4 +174,14 @@ TEST_F(LobbyHandlerTest, AClearMidPackageIsTakenUpByTheNextRead) {
     EXPECT_EQ(Delivered(), (std::vector<std::string>{"3001 {\"a\":1}"}));
 }
 
+TEST_F(LobbyHandlerTest, ASchemaTextThatIsNotUtf8ReachesLuaWithReplacementCharacters) {
+    conn.messageProtocol->InitProtocol(
+        NetDriver::JsonObject::parse(R"({"3005": {"s": {"option": "required", "type": "string", "tag": 1},
+                                                  "__messages": {}, "__tags": {"1": "s"}}})"),
+        NetDriver::JsonObject::object());
+    const std::string body = {'\x07', '\x0b', '\xbd', '\x0a', '\x02', '\xc3', '\x28'};
+    Feed(Package(PackageType::PKG_DATA, body));
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"3005 {\"s\":\"\xef\xbf\xbd(\"}"}));
+}
+
 }  // namespace
