@@ -191,7 +191,10 @@ void ExportSettings(LuaBind::LuaState& lua) {
 }
 
 void ExportShell(LuaBind::LuaState& lua) {
-    lua.ExportModule("UI").Class<UIGameClient>("UIGameClient").Function("ReStartUp", &UIGameClient::ReStartUp);
+    lua.ExportModule("UI")
+        .Class<UIGameClient>("UIGameClient")
+        .Function("ReStartUp", &UIGameClient::ReStartUp)
+        .Function("LobbyNetSend", &UIGameClient::LobbyNetSend);
     lua.ExportModule("UI")
         .Class<UIInterface>("UIInterface")
         .Function("GetFPS", &UIInterface::GetFPS)

@@ -5,8 +5,12 @@
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
+#include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
 #include "net/BattleTestSettings.h"
+#include "net/JsonObject.h"
+#include "net/NetSystem.h"
+#include "net/messages/LobbyMsg.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +60,34 @@ void UIGameClient::SendCommand(std::string_view cmdId, std::span<const LuaBind::
     callArgs.emplace_back(std::string(cmdId));
     callArgs.insert(callArgs.end(), args.begin(), args.end());
     lua->Call("UIManager.Command", callArgs);
+}
+
+bool UIGameClient::LobbyNetSend(int route, const std::string& jsonText) {
+    if (route < 1 || route > GameMsg::LobbyMsg::MaxRouteID) {
+        Engine::EngineLogger::LogErrorFormat("LobbyNetSend route {0} out of range", route);
+        return false;
+    }
+    NetDriver::JsonObject object = NetDriver::JsonObject::parse(jsonText, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) {
+        Engine::EngineLogger::LogErrorFormat("LobbyNetSend route {0}: the text is no JSON object", route);
+        return false;
+    }
+    Engine::World* world = Engine::World::Instance;
+    NetDriver::Connection* lobby = world && world->NetSystem ? world->NetSystem->LobbyConnection() : nullptr;
+    if (!lobby) {
+        Engine::EngineLogger::LogErrorFormat("LobbyNetSend route {0}: no lobby connection", route);
+        return false;
+    }
+    return lobby->SendMessage(route, std::any(std::move(object)));
+}
+
+void UIGameClient::OnLobbyNetMsg(int route, const std::string& jsonText) {
+    auto* client = dynamic_cast<UIGameClient*>(UIClient::Instance);
+    if (!client || !client->luaInitialised || !LuaManager::HasInstance()) return;
+    LuaBind::LuaState* lua = LuaManager::Instance()->lua();
+    if (!lua) return;
+    const LuaBind::LuaValue args[] = {LuaBind::LuaValue(route), LuaBind::LuaValue(jsonText)};
+    lua->Call("UIManager.OnNetMsg", args);
 }
 
 void UIGameClient::ReStartUp() {

@@ -31,6 +31,13 @@ public:
     static void StartUnloadBattle();
     static void StartGuideUnloadBattle(int type);
 
+    // Exported to Lua: sends `jsonText` (a JSON object) on lobby route `route` (1 to 10000). False,
+    // with an error line, for another route, a text that is no JSON object or no lobby link.
+    static bool LobbyNetSend(int route, const std::string& jsonText);
+    // A lobby message for the Lua UI: "UIManager.OnNetMsg"(route, JSON text), once the Lua client has
+    // started.
+    static void OnLobbyNetMsg(int route, const std::string& jsonText);
+
     // The tutorial battle's connection token; it never reaches a server.
     static constexpr const char* GuideToken = "pwlax";
     // The test server of direct battles is a setting (NetDriver::BattleTestSettings), by default a

@@ -20,7 +20,12 @@ bool BaseStructSend::lobbyPackage(LobbyMessageProtocol& protocol, const std::opt
     const auto body = protocol.Encode(iSubCommand, mObj ? *mObj : empty, context);
     if (!body) return false;
     buffer = PackageProtocol::encode(PackageProtocol::TypeOfRoute(iSubCommand), *body);
-    return !buffer.empty();
+    if (buffer.empty()) {
+        // Refused by the package layer: the request it would have been is forgotten.
+        if (const auto id = LobbyMessageProtocol::RequestIdOf(body->data(), body->size())) protocol.Forget(*id);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace NetDriver

@@ -35,7 +35,10 @@ void HeartBeatBase::OnHeartBeatRecv(int time) {
 bool HeartBeatBase::FirstTimeout() { return !timedOut_.exchange(true, std::memory_order_acq_rel); }
 
 void LobbyHeartBeat::_OnTimeout() {
-    if (FirstTimeout()) Engine::EngineLogger::LogWarning("LobbyHeartBeat _OnTimeout");
+    if (!FirstTimeout()) return;
+    Engine::EngineLogger::LogWarning("LobbyHeartBeat _OnTimeout");
+    // Unanswered beats mean a dead path even while TCP still reports the link up.
+    if (context) context->Reconnect();
 }
 
 void LobbyHeartBeat::_SendHeartBeat() {

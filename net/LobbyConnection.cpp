@@ -3,6 +3,7 @@
 #include "app/UIHelper.h"
 #include "engine/EngineLogger.h"
 #include "engine/world/World.h"
+#include "net/PackageProtocol.h"
 
 namespace NetDriver {
 LobbyConnection::LobbyConnection() : messageProtocol(std::make_unique<LobbyMessageProtocol>()) { reconnectMax = 5; }
@@ -52,6 +53,10 @@ void LobbyConnection::OnConnected() {
     UI::UIHelper::CallLuaFunc("CmdReconnect", {0, false});
 }
 
+void LobbyConnection::InitProtocol(const JsonObject& serverProtos, const JsonObject& clientProtos) {
+    if (messageProtocol) messageProtocol->InitProtocol(serverProtos, clientProtos);
+}
+
 bool LobbyConnection::_SendMessage(ISender& sender, const std::any& data) { return SendMessageEx(&sender, data, {}); }
 
 bool LobbyConnection::SendMessageEx(ISender* sender, const std::any& data, const std::optional<JsonObject>& context) {
@@ -80,8 +85,21 @@ bool LobbyConnection::SendMessageEx(ISender* sender, const std::any& data, const
         if (eventHandler) eventHandler->OnConnectFail(SocketErrorType::ConnectionNotConnected);
         return false;
     }
-    if (frame->lobbyPackage(*messageProtocol, context))
-        socket->Send(frame->buffer.data(), static_cast<int>(frame->buffer.size()), PacketReliability::RELIABLE_ORDERED);
+    if (!frame->lobbyPackage(*messageProtocol, context)) {
+        Engine::EngineLogger::LogErrorFormat("Send msg error id = {0}", id);
+        ReturnFrame(std::move(frame));
+        return false;
+    }
+    const int length = static_cast<int>(frame->buffer.size());
+    socket->Send(frame->buffer.data(), length, PacketReliability::RELIABLE_ORDERED);
+    if (length > Socket::bufferLength) {
+        // The transport refuses it (logged there): the request it carried is not pending.
+        if (const auto reqId = LobbyMessageProtocol::RequestIdOf(frame->buffer.data() + PackageProtocol::HEADER_LENGTH,
+                                                                 frame->buffer.size() - PackageProtocol::HEADER_LENGTH))
+            messageProtocol->Forget(*reqId);
+        ReturnFrame(std::move(frame));
+        return false;
+    }
     ReturnFrame(std::move(frame));
     return true;
 }

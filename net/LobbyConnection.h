@@ -21,6 +21,9 @@ public:
     // Packs the sender's frame as a lobby package with `context` and sends it.
     bool SendMessageEx(ISender* sender, const std::any& data, const std::optional<JsonObject>& context);
 
+    // The handshake's schema tables; request ids restart.
+    void InitProtocol(const JsonObject& serverProtos, const JsonObject& clientProtos);
+
     std::unique_ptr<LobbyMessageProtocol> messageProtocol;
 
 protected:

@@ -222,6 +222,21 @@ void LobbyMessageProtocol::Clear() {
     ctxMap_.clear();
 }
 
+void LobbyMessageProtocol::Forget(std::uint32_t id) {
+    std::lock_guard<std::mutex> guard(lock_);
+    reqMap_.erase(id);
+    ctxMap_.erase(id);
+}
+
+std::optional<std::uint32_t> LobbyMessageProtocol::RequestIdOf(const std::uint8_t* body, std::size_t length) {
+    if (!body || length == 0 || ((body[0] >> 1) & MSG_Type_Mask) != static_cast<int>(MessageType::MSG_REQUEST))
+        return std::nullopt;
+    std::uint32_t id = 0;
+    int n = 0;
+    if (!Decoder::decodeUInt32(1, body, length, id, n)) return std::nullopt;
+    return id;
+}
+
 std::uint32_t LobbyMessageProtocol::reqID() const {
     std::lock_guard<std::mutex> guard(lock_);
     return reqID_;

@@ -54,6 +54,10 @@ public:
     void InitProtocol(const JsonObject& serverProtos, const JsonObject& clientProtos);
     // Restarts ids and forgets every pending request.
     void Clear();
+    // Forgets one pending request (its package was never sent).
+    void Forget(std::uint32_t id);
+    // The request id a message body carries, or none for any other kind.
+    static std::optional<std::uint32_t> RequestIdOf(const std::uint8_t* body, std::size_t length);
 
     // Whether a route's payload belongs to the Lua UI (every route but 2303, 10002 and 20028).
     static bool IsLuaRoute(std::uint32_t route);

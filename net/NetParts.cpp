@@ -3,8 +3,11 @@
 #include "net/BattleConnection.h"
 #include "net/BattleSocketEventHandler.h"
 #include "net/LobbyConnection.h"
+#include "net/LobbySocketEventHandler.h"
 #include "net/RakNetUDP.h"
+#include "net/SystemTCP.h"
 #include "net/messages/GameBattleSocketFactories.h"
+#include "net/messages/LobbyMessages.h"
 
 namespace NetDriver {
 namespace {
@@ -19,6 +22,11 @@ bool RegisterAll() {
     Connection::RegisterClass("NetDriver.BattleConnection", &MakeConnection<BattleConnection>);
     Connection::RegisterClass("NetDriver.BattleSimulateConnection", &MakeConnection<BattleSimulateConnection>);
     SocketRegistry::Register<RakNetUDP>("NetDriver.RakNetUDP");
+    SocketRegistry::Register<SystemTCP>("NetDriver.SystemTCP");
+    EventHandlerRegistry::Register<LobbySocketEventHandler>("NetDriver.LobbySocketEventHandler");
+    ReceiverFactoryRegistry::Register<GameMsg::GameLobbySocketReceiverFactory>(
+        "GameMsg.GameLobbySocketReceiverFactory");
+    SenderFactoryRegistry::Register<GameMsg::GameLobbySocketSenderFactory>("GameMsg.GameLobbySocketSenderFactory");
     EventHandlerRegistry::Register<BattleSocketEventHandler>("NetDriver.BattleSocketEventHandler");
     ReceiverFactoryRegistry::Register<GameMsg::GameBattleSocketReceiverFactory>(
         "GameMsg.GameBattleSocketReceiverFactory");

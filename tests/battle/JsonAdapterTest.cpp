@@ -20,6 +20,7 @@
 #include "config/ConfigSurvivalModeHpSpUnit.pb.h"
 #include "config/ConfigSurvivalModePhasesUnit.pb.h"
 #include "config/TableFixture.h"
+#include "host/Application.h"
 #include "host/CommandLine.h"
 
 #include <google/protobuf/descriptor.h>

@@ -88,8 +88,10 @@ TEST_F(WorldTest, LobbyConnectionPassesFromWorldToWorldAndBattleConnectionEndsWi
     NetDriver::Connection* lobby = lobbyWorld->NetSystem->LobbyConnection();
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->world, lobbyWorld);
-    // No lobby transport is registered here: the connect is refused and the link stays Idle.
-    EXPECT_EQ(lobby->State(), NetDriver::ConnectionState::Idle);
+    // The lobby's TCP transport tries the (closed) port: connecting, or already retrying.
+    const NetDriver::ConnectionState s = lobby->State();
+    EXPECT_TRUE(s == NetDriver::ConnectionState::Connecting || s == NetDriver::ConnectionState::Reconnect)
+        << NetDriver::EnumName(s);
     EXPECT_EQ(lobbyWorld->NetSystem->BattleConnection(), nullptr);
 
     gi->LoadMap(Context(Engine::WorldType::Battle, "Test.BattleMode"));
