@@ -1,13 +1,19 @@
 #pragma once
 // The data of the running battle that the engine core reads: the local player's camp, the battle
 // type and the camps' display states. Dropped when the battle scene is disposed.
+#include "net/messages/MsgHero.h"
 #include "util/TSingleton.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+// The run state of the battle.
+enum class MsgBattleState : int { None = 0, Start = 1, Suspend = 2, End = 3 };
 
 // A camp's display state.
-enum class CampState : int { Normal = 0 };
+enum class CampState : int { Hide = 0, Mini = 1, HDMini = 2, Normal = 3 };
 
 class BattleDataMgr : public Util::TSingleton<BattleDataMgr> {
 public:
@@ -25,9 +31,23 @@ public:
     // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
     CampState GetCampState(int camp) const;
     void SetCampState(int camp, CampState state) { campStates[camp] = state; }
+    void ClearCampStates() { campStates.clear(); }
 
     // The local player's platform user text, set by the scene starters before a battle starts.
     std::string selfPsUser;
+
+    // Every player's roster and the battle's seed, as the battle server sends them.
+    void SetBattleData(const std::vector<GameMsg::MsgHero::HEROINFO>& infolist, std::uint32_t seed) {
+        HeroesInfo = infolist;
+        RndSeed = seed;
+    }
+    std::vector<GameMsg::MsgHero::HEROINFO> HeroesInfo;
+    std::uint32_t RndSeed = 0;
+    bool isCheckToken = false;  // the battle server accepted the login
+    bool isAllUser = false;     // every player is present
+    MsgBattleState battleState = MsgBattleState::None;
+    // The survival phase last announced (command 69).
+    int CurrPhase = 0;
 
 private:
     friend class Util::TSingleton<BattleDataMgr>;

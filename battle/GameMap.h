@@ -2,6 +2,7 @@
 // The battle map: rows and columns, camp maps A (own side) and B (opponent side).
 #include "battle/CampMap.h"
 #include "battle/MapData.h"
+#include "host/Math.h"
 
 #include <memory>
 
@@ -22,6 +23,8 @@ public:
 
     int Rows() const { return rows; }
     int Columns() const { return columns; }
+    // The map's centre in world units.
+    Host::Vector3 CenterPos() const { return centerPos; }
     // Camp map A for A, B for B.
     CampMap* GetCampMap(MapCamp camp) const;
     // The sprite of the map's background, or null while the map has no scene object.
@@ -37,6 +40,7 @@ public:
 private:
     int rows;
     int columns;
+    Host::Vector3 centerPos;
     std::unique_ptr<CampMap> campMapA;
     std::unique_ptr<CampMap> campMapB;
     bool pointEffectA = true;

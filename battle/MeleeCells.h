@@ -34,12 +34,27 @@ public:
     CampMap* GetMiniCampMap(int camp) const;
     void Update(float delta);
 
+    // What the battle logic shows on the board: a camp's life, its knock-out state (1 by the own camp,
+    // 2 by another), the layout for the alive count and the selected target camp.
+    void SetCellHp(int camp, int life) { cellHp[camp] = life; }
+    void SetKoState(int camp, int state) { koStates[camp] = state; }
+    void SetCellsStyle(int aliveCount) { styleAliveCount = aliveCount; }
+    void SetSelectedFlag(int camp) { selectedCamp = camp; }
+    int CellHp(int camp) const { return cellHp.contains(camp) ? cellHp.at(camp) : -1; }
+    int KoState(int camp) const { return koStates.contains(camp) ? koStates.at(camp) : 0; }
+    int StyleAliveCount() const { return styleAliveCount; }
+    int SelectedCamp() const { return selectedCamp; }
+
 private:
     [[maybe_unused]] Host::Transform* parent;  // owned by the map's scene object; read by the cell views
     [[maybe_unused]] Host::Camera* camera;     // owned by the scene
     Host::Sprite* miniMap = nullptr;
     std::map<CellStyle, int> cellCounts;
     std::map<int, std::unique_ptr<CampMap>> miniCampMaps;  // by opponent camp
+    std::map<int, int> cellHp;
+    std::map<int, int> koStates;
+    int styleAliveCount = -1;
+    int selectedCamp = -1;
 };
 
 }  // namespace Quor

@@ -1,0 +1,154 @@
+#pragma once
+// A battle world over real table files for the actor tests: heroes 1001 and 1002, a few state rows, talent
+// rows, the globals and purchase costs; two 4 x 2 boards; the recording Lua sink, effect pool, alert and HUD.
+#include "battle/ActorViews.h"
+#include "battle/BattleAlert.h"
+#include "battle/BattleDataMgr.h"
+#include "battle/GameMap.h"
+#include "battle/HeroCollection.h"
+#include "battle/LuaCommandSink.h"
+#include "battle/MapData.h"
+#include "battle/SummonerCollection.h"
+#include "config/ConfigFxProperty.pb.h"
+#include "config/ConfigGlobal.pb.h"
+#include "config/ConfigHero.pb.h"
+#include "config/ConfigHeroProduce.pb.h"
+#include "config/ConfigSkill.pb.h"
+#include "config/ConfigState.pb.h"
+#include "config/ConfigSurvivalModePhases.pb.h"
+#include "config/TableFixture.h"
+#include "engine/battleworld/BattleEntity.h"
+
+#include <initializer_list>
+#include <memory>
+
+namespace Testing {
+
+// State rows: 11 tint of 4 entries with effect "fx/stun" (type 3006), 12 tint of 1 entry (type 2001),
+// 13 skin with effect "fx/glow" (type 1001), 14 a second tint (type 2002), 15 same type as 11 with
+// effect "fx/other", 16 stand (type 3007) without effect.
+class BattleActorFixture : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        WriteTables();
+        data->SetBattleType(1);
+        data->SetOwnCamp(0);
+        data->ClearCampStates();
+        data->HeroesInfo.clear();
+        data->CurrPhase = 0;
+        Quor::LuaCommandSink::SetTarget(&lua);
+        Quor::FxManager::Set(&fx);
+        Quor::BattleAlert::SetTarget(&alert);
+        Quor::BattleHud::SetTarget(&hud);
+    }
+    void TearDown() override {
+        if (world) world->Dispose();
+        world.reset();
+        Quor::LuaCommandSink::SetTarget(nullptr);
+        Quor::FxManager::Set(nullptr);
+        Quor::BattleAlert::SetTarget(nullptr);
+        Quor::BattleHud::SetTarget(nullptr);
+        data->SetBattleType(0);
+        data->SetOwnCamp(0);
+        data->ClearCampStates();
+        data->HeroesInfo.clear();
+        TableFixture::TearDown();
+    }
+
+    // Boards of 4 columns and 2 rows, cells 1 unit apart; board A at y 0, board B at y 10.
+    void MakeWorld(int camps = 2) {
+        world = std::make_unique<Engine::BattleEntity>(camps);
+        Quor::MapData map;
+        map.rows = 2;
+        map.columns = 4;
+        map.mapPos = {1500, 5000};
+        for (int i = 0; i < 8; ++i) {
+            map.campA.cells.push_back({(i % 4) * 1000, (i / 4) * 1000});
+            map.campB.cells.push_back({(i % 4) * 1000, 10000 + (i / 4) * 1000});
+        }
+        world->CreateMap(map, nullptr);
+        world->SetCorrectFrameRate(0);
+    }
+
+    static GameMsg::MsgHero::HEROINFO Roster(int camp, int idUser, std::initializer_list<std::uint32_t> heroes,
+                                             std::initializer_list<std::uint32_t> levels,
+                                             std::initializer_list<std::uint32_t> talents = {}) {
+        GameMsg::MsgHero::HEROINFO info;
+        info.Iduser = static_cast<std::uint32_t>(idUser);
+        info.Camp = static_cast<std::uint32_t>(camp);
+        info.Life = 10;
+        info.Money = 100;
+        info.HeroTypeId = heroes;
+        info.HeroLev = levels;
+        info.InitiativeTalentId = talents;
+        return info;
+    }
+
+    void WriteTables() {
+        Config::ConfigHero heroes;
+        for (int id : {1001, 1002}) {
+            auto* row = AddRow(heroes, id);
+            row->set_high(2.0f);
+            row->set_scale(1.0f);
+        }
+        WritePackaged(heroes);
+
+        Config::ConfigState states;
+        auto state = [&](int id, int type, const char* effect, std::initializer_list<int> discolor, int skin) {
+            auto* row = AddRow(states, id);
+            row->set_statetype(type);
+            row->set_stateeffect(effect);
+            for (int c : discolor) row->add_discolor(c);
+            row->set_skinid(skin);
+        };
+        state(11, 3006, "fx/stun", {1, 0x1FF, 0x22, 0x33}, 0);
+        state(12, 2001, "", {7}, 0);
+        state(13, 1001, "fx/glow", {}, 5);
+        state(14, 2002, "", {1, 9, 9, 9, 9}, 0);
+        state(15, 3006, "fx/other", {}, 0);
+        state(16, 3007, "", {}, 0);
+        WritePackaged(states);
+
+        Config::ConfigFxProperty fxRows;
+        auto* fxRow = AddRow(fxRows, 1);
+        fxRow->set_path("fx/stun");
+        fxRow->set_background("fx/stun_bg");
+        WritePackaged(fxRows);
+
+        Config::ConfigSkill skills;
+        auto* talentA = AddRow(skills, 501);
+        talentA->set_expendsp(30);
+        talentA->set_triggerparam(8000);
+        auto* talentB = AddRow(skills, 502);
+        talentB->set_expendsp(45);
+        talentB->set_triggerparam(12000);
+        auto* talentC = AddRow(skills, 503);
+        talentC->set_expendsp(60);
+        talentC->set_triggerparam(5000);
+        WritePackaged(skills);
+
+        Config::ConfigGlobal globals;
+        AddRow(globals, 7)->set_value("3000");
+        for (int id : {200000, 200001, 200003, 200200, 200201, 200202})
+            AddRow(globals, id)->set_value("fx/g" + std::to_string(id));
+        WritePackaged(globals);
+
+        Config::ConfigHeroProduce produce;
+        for (int i = 1; i <= 5; ++i) AddRow(produce, i)->set_spend(10 * i);
+        WritePackaged(produce);
+
+        Config::ConfigSurvivalModePhases phases;
+        AddRow(phases, 2)->set_poptrigger(250);
+        WritePackaged(phases);
+    }
+
+    BattleDataMgr* data = BattleDataMgr::Instance();
+    std::unique_ptr<Engine::BattleEntity> world;
+    Quor::RecordingLuaCommands lua;
+    Quor::NullFxManager fx;
+    Quor::RecordingBattleAlert alert;
+    Quor::RecordingBattleHud hud;
+};
+
+}  // namespace Testing
