@@ -1,5 +1,23 @@
 #include "battle/BattleDataMgr.h"
 
+#include "battle/MonsterWaveMgr.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigModeBaseUnit.pb.h"
+#include "engine/EngineLogger.h"
+
+bool BattleDataMgr::SetBattleType(int type) {
+    battleType = type;
+    modeUnit = nullptr;
+    if (type == 0) return true;
+    modeUnit = Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(type);
+    if (!modeUnit) {
+        Engine::EngineLogger::LogErrorFormat("SetBattleType: no mode row for battle type {0}", type);
+        return false;
+    }
+    MonsterWaveMgr::Instance()->SetGroupId(modeUnit->monstergroupid());
+    return true;
+}
+
 CampState BattleDataMgr::GetCampState(int camp) const {
     if (battleType != MeleeBattleType) return CampState::Normal;
     auto it = campStates.find(camp);

@@ -15,6 +15,10 @@ enum class MsgBattleState : int { None = 0, Start = 1, Suspend = 2, End = 3 };
 // A camp's display state.
 enum class CampState : int { Hide = 0, Mini = 1, HDMini = 2, Normal = 3 };
 
+namespace Config {
+class ConfigModeBaseUnit;
+}
+
 class BattleDataMgr : public Util::TSingleton<BattleDataMgr> {
 public:
     static constexpr int MeleeBattleType = 1000;
@@ -26,7 +30,11 @@ public:
     void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
     // Stores the battle type of the battle that starts.
-    void SetBattleType(int type) { battleType = type; }
+    // Stores the battle type, looks up its mode row and loads the waves of its monster group. False (logged)
+    // when a battle type other than 0 has no mode row: the battle cannot start, ModeUnit stays null.
+    bool SetBattleType(int type);
+    // The mode row of the battle type, or null.
+    const Config::ConfigModeBaseUnit* ModeUnit() const { return modeUnit; }
 
     // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
     CampState GetCampState(int camp) const;
@@ -56,5 +64,6 @@ private:
     int ownCamp = 0;
     int selfIdUser = 0;
     int battleType = 0;
+    const Config::ConfigModeBaseUnit* modeUnit = nullptr;
     std::map<int, CampState> campStates;
 };

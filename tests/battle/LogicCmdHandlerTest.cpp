@@ -181,11 +181,10 @@ TEST_F(LogicCmdHandlerTest, AFrameExactlyAnHourAheadRuns) {
 TEST_F(LogicCmdHandlerTest, UnknownAndNotYetBuiltNumbersAreLoggedAlike) {
     LogicCmdHandler handler;
     Testing::LogCapture log;
-    for (const char* line : {"30,41,0", "21,41,0,1001,1,100,0", "21,41", "70,1,1", "-5,1,0"}) handler.ProcessCmd(line);
+    for (const char* line : {"30,41,0", "64,41,1", "64,41", "70,1,1", "-5,1,0"}) handler.ProcessCmd(line);
     EXPECT_EQ(log.Texts(LogType::Error),
-              (std::vector<std::string>{"ProcessCmd dont process,data:30,41,0",
-                                        "ProcessCmd dont process,data:21,41,0,1001,1,100,0",
-                                        "ProcessCmd dont process,data:21,41", "ProcessCmd dont process,data:70,1,1",
+              (std::vector<std::string>{"ProcessCmd dont process,data:30,41,0", "ProcessCmd dont process,data:64,41,1",
+                                        "ProcessCmd dont process,data:64,41", "ProcessCmd dont process,data:70,1,1",
                                         "ProcessCmd dont process,data:-5,1,0"}));
     EXPECT_EQ(world->FrameRate(), 40);
 }

@@ -65,7 +65,10 @@ TEST_F(MainLogicLibraryTest, ARecordedScriptAdvancesTheWorldOneFramePerTick) {
     }
     EXPECT_FALSE(log.Has(LogType::Error, "Frame Error"));
     EXPECT_FALSE(log.Has(LogType::Error, "process cmd error"));
-    EXPECT_EQ(log.Texts(LogType::Error),
+    // The world is built without tables here: their load failures aside, only the two unprocessed lines.
+    std::vector<std::string> errors = log.Texts(LogType::Error);
+    std::erase_if(errors, [](const std::string& e) { return e.rfind("get configs ", 0) == 0; });
+    EXPECT_EQ(errors,
               (std::vector<std::string>{"ProcessCmd dont process,data:30,3,1", "ProcessCmd dont process,data:66,6,1"}));
 }
 
