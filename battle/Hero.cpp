@@ -45,6 +45,9 @@ void Hero::PreStart() {
 }
 
 void Hero::DispatchActiveChange() const {
+    // A world being disposed has no board to recount.
+    const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (world && world->IsDispose()) return;
     if (BattleDataMgr::Instance()->GetCampState(CampType()) != CampState::Normal) return;
     auto& events = Engine::EventDispatcher::Global();
     events.DispatchEvent<int>(Engine::EventDefine::STR_BATTLE_HERO_CHANGE_ACTIVE, CampType());

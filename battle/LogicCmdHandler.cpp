@@ -1,6 +1,8 @@
 #include "battle/LogicCmdHandler.h"
 
+#include "battle/CmdHero.h"
 #include "battle/CmdMonsterProcessers.h"
+#include "battle/CmdPlayer.h"
 #include "battle/CmdPreSuperSkill.h"
 #include "battle/CmdRandomGet.h"
 #include "battle/CmdSkillProcessers.h"
@@ -24,14 +26,14 @@ std::unique_ptr<BaseCmdProcesser> Make() {
 // The registry. A processor class not built yet has no factory: its numbers are logged as not processed.
 // minFields counts the whole line: the highest payload index a processor reads, plus the command number.
 constexpr LogicCmdInfo kTable[] = {
-    {1, "ACT_TYPE_BUY", "CmdBuyHero", 8, true, true, nullptr},
-    {2, "ACT_TYPE_COMPOSE", "CmdAddHero", 7, true, true, nullptr},
-    {3, "ACT_TYPE_COPY", "CmdAddHero", 7, true, true, nullptr},
-    {4, "ACT_TYPE_CHANGE", "CmdChangeHeroCell", 5, true, true, nullptr},
-    {5, "ACT_TYPE_DEL_HERO", "CmdDeleteHero", 4, true, true, nullptr},
-    {6, "ACT_TYPE_MOD_HERO", "CmdAddHero", 7, true, true, nullptr},
-    {7, "ACT_TYPE_ADD_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, nullptr},
-    {8, "ACT_TYPE_DEL_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, nullptr},
+    {1, "ACT_TYPE_BUY", "CmdBuyHero", 8, true, true, &Make<CmdBuyHero>},
+    {2, "ACT_TYPE_COMPOSE", "CmdAddHero", 7, true, true, &Make<CmdAddHero>},
+    {3, "ACT_TYPE_COPY", "CmdAddHero", 7, true, true, &Make<CmdAddHero>},
+    {4, "ACT_TYPE_CHANGE", "CmdChangeHeroCell", 5, true, true, &Make<CmdChangeHeroCell>},
+    {5, "ACT_TYPE_DEL_HERO", "CmdDeleteHero", 4, true, true, &Make<CmdDeleteHero>},
+    {6, "ACT_TYPE_MOD_HERO", "CmdAddHero", 7, true, true, &Make<CmdAddHero>},
+    {7, "ACT_TYPE_ADD_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, &Make<CmdUpdateHeroBuff>},
+    {8, "ACT_TYPE_DEL_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, &Make<CmdUpdateHeroBuff>},
     {21, "ACT_TYPE_ADD_MONSTER", "CmdAddMonster", 7, true, true, &Make<CmdAddMonster>},
     {22, "ACT_TYPE_DEL_MONSTER", "CmdDeleteMonster", 4, true, true, &Make<CmdDeleteMonster>},
     {23, "ACT_TYPE_RED_MONSTER_HP", "CmdModMonsterHp", 9, true, true, &Make<CmdModMonsterHp>},
@@ -39,27 +41,28 @@ constexpr LogicCmdInfo kTable[] = {
     {25, "ACT_TYPE_ADD_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, &Make<CmdUpdateMonsterBuff>},
     {26, "ACT_TYPE_DEL_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, &Make<CmdUpdateMonsterBuff>},
     {27, "ACT_TYPE_WAVE_BOSS", "CmdWaveBoss", 4, false, true, &Make<CmdWaveBoss>},  // camp field: the wave id
-    {28, "ACT_TYPE_KILL_MONSTER_ENERGY", "CmdModPlayerKillEnergy", 4, true, true, nullptr},
+    {28, "ACT_TYPE_KILL_MONSTER_ENERGY", "CmdModPlayerKillEnergy", 4, true, true, &Make<CmdModPlayerKillEnergy>},
     {29, "ACT_TYPE_APPEAR_BOSS", "CmdAppearBoss", 7, true, false, &Make<CmdAppearBoss>},
     {41, "ACT_TYPE_SKILL_SELECT_ACTOR", "CmdSkillSelectTarget", 11, true, true, &Make<CmdSkillSelectTarget>},
     {42, "ACT_TYPE_SKILL_ADD_PITFALL", "CmdSkillAddPitfall", 9, true, true, &Make<CmdSkillAddPitfall>},
     {43, "ACT_TYPE_SKILL_DELETE_PITFALL", "CmdSkillDeletePitfall", 4, true, true, &Make<CmdSkillDeletePitfall>},
     {44, "ACT_TYPE_PRE_SUPER_SKILL", "CmdPreSuperSkill", 3, true, false, &Make<CmdPreSuperSkill>},
-    {45, "ACT_TYPE_TALENT_SKILL", "CmdTalentSkill", 4, true, true, nullptr},
+    {45, "ACT_TYPE_TALENT_SKILL", "CmdTalentSkill", 4, true, true, &Make<CmdTalentSkill>},
     {46, "ACT_TYPE_MOD_PITFALL_DIST", "CmdModPitfallDist", 5, true, true, &Make<CmdModPitfallDist>},
-    {47, "ACT_TYPE_MOD_TALENT_SKILL", "CmdModTalentId", 5, true, true, nullptr},
+    {47, "ACT_TYPE_MOD_TALENT_SKILL", "CmdModTalentId", 5, true, true, &Make<CmdModTalentId>},
     {48, "ACT_TYPE_SKILL_COOL_PITFALL", "CmdSkillCoolPitfall", 4, true, true, &Make<CmdSkillCoolPitfall>},
     {49, "ACT_TYPE_SKILL_ACTIVE_PITFALL", "CmdSkillActivePitfall", 4, true, true, &Make<CmdSkillActivePitfall>},
     {50, "ACT_TYPE_SKILL_BATTLE_POS_ADD_BUFF", "CmdPosAddBuff", 5, true, true, &Make<CmdPosAddBuff>},
-    {61, "ACT_TYPE_MOD_PLAYER_MONEY", "CmdModPlayerMoney", 4, true, true, nullptr},
-    {62, "ACT_TYPE_MOD_PLAYER_HP", "CmdModPlayerHP", 4, true, true, nullptr},
+    {61, "ACT_TYPE_MOD_PLAYER_MONEY", "CmdModPlayerMoney", 4, true, true, &Make<CmdModPlayerMoney>},
+    {62, "ACT_TYPE_MOD_PLAYER_HP", "CmdModPlayerHP", 4, true, true, &Make<CmdModPlayerHP>},
     {63, "ACT_TYPE_FRAME_NUM", "", 3, false, true, nullptr},                         // the handler's own
     {64, "ACT_TYPE_PURSUE_FRAME_STATE", "CmdPursueFrame", 3, false, true, nullptr},  // camp field: the state
     {65, "ACT_TYPE_RANDOM_GET", "CmdRandomGet", 3, false, false, &Make<CmdRandomGet>},
     {66, "ACT_TYPE_END", "CmdInsEnd", 3, true, false, nullptr},  // camp field: the winner
-    {67, "ACT_TYPE_MOD_PLAYER_RANKING", "CmdModPlayerRanking", 5, true, true, nullptr},
-    {68, "ACT_TYPE_SELECT_ATK_PLAYER", "CmdSelectAtkPlayer", 3, true, true, nullptr},  // camp field: the target
-    {69, "ACT_TYPE_SURVIVAL_PHASES", "CmdModPhase", 3, false, false, nullptr},         // camp field: the phase
+    {67, "ACT_TYPE_MOD_PLAYER_RANKING", "CmdModPlayerRanking", 5, true, true, &Make<CmdModPlayerRanking>},
+    {68, "ACT_TYPE_SELECT_ATK_PLAYER", "CmdSelectAtkPlayer", 3, true, true,
+     &Make<CmdSelectAtkPlayer>},                                                           // camp field: the target
+    {69, "ACT_TYPE_SURVIVAL_PHASES", "CmdModPhase", 3, false, false, &Make<CmdModPhase>},  // camp field: the phase
 };
 
 constexpr int kFrameNum = static_cast<int>(EN_BATTLE_DLL_TO_UI::ACT_TYPE_FRAME_NUM);
