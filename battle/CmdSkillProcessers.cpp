@@ -3,11 +3,14 @@
 #include "battle/BattleDataMgr.h"
 #include "battle/CampMap.h"
 #include "battle/HeroCollection.h"
+#include "battle/MeleeCells.h"
 #include "battle/MonsterCollection.h"
 #include "battle/Pitfall.h"
+#include "battle/SummonerCollection.h"
 #include "battle/Trajectory.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigSkillUnit.pb.h"
+#include "config/StaticConfigUtil.h"
 #include "engine/battleworld/BattleEntity.h"
 
 namespace Quor {
@@ -41,11 +44,67 @@ void PlayCasterAttack(Actor* caster, const Host::Vector3& aim, const Config::Con
     }
 }
 
+// The melee distant-cast projectile's skill.
+constexpr int kMeleeDistantSkillGlobal = 302000;
+
+bool HiddenOrMini(CampState state) { return state == CampState::Hide || state == CampState::Mini; }
+
+// A projectile from a point to a point, with or without a caster, then the caster's attack toward the point.
+void Fire(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill, int camp, Actor* caster,
+          const Host::Vector3& start, const Host::Vector3& target, int lifeTime) {
+    Quor::Trajectory* trajectory = world.Trajectories().Create(skill.id(), camp, true);
+    if (!trajectory) return;
+    trajectory->InitInfo(lifeTime, caster, target, skill.delaytime());
+    trajectory->Pos = Engine::FVector2(start);
+    trajectory->Start();
+    PlayCasterAttack(caster, target, skill);
+}
+
 }  // namespace
+
+// The melee rules: true when the line was handled here.
+bool CmdSkillSelectTarget::MeleeCast(const std::vector<int>& args) {
+    Engine::BattleEntity& world = *Engine::BattleEntity::Instance();
+    BattleDataMgr* data = BattleDataMgr::Instance();
+    const int targetCamp = args[6];
+    const CampState a = data->GetCampState(Camp());
+    const CampState b = data->GetCampState(targetCamp);
+    if (HiddenOrMini(a) && HiddenOrMini(b)) {
+        if (targetCamp == Camp()) return true;
+        const auto* skill = SkillRow(StaticConfigUtil::GetGlobalNum(kMeleeDistantSkillGlobal));
+        const Summoner* from = world.Summoners().FindByCamp(Camp());
+        const Summoner* to = world.Summoners().FindByCamp(targetCamp);
+        if (!skill || !from || !to) return true;
+        Fire(world, *skill, Camp(), nullptr, from->Pos.ToVector3(), to->Pos.ToVector3(), args[5]);
+        return true;
+    }
+    if (b == CampState::Normal || Camp() != data->OwnCamp()) return false;
+    if (world.MeleeCells()) world.MeleeCells()->SetSelectedFlag(targetCamp);
+    const Summoner* to = world.Summoners().FindByCamp(targetCamp);
+    if (!to) return true;
+    const auto* skill = SkillRow(args[4]);
+    if (!skill) {
+        LogProcessError();
+        return true;
+    }
+    Actor* caster = FindActor(world, args[2], data->OwnCamp(), args[3]);
+    CampMap* board = world.GetCampMap(data->OwnCamp());
+    Host::Vector3 start;
+    if (caster) {
+        start = caster->Pos.ToVector3();
+    } else if (const Cell* cell = board && args[9] >= 0 ? board->GetCell(args[9]) : nullptr) {
+        start = cell->Pos.ToVector3();
+    } else if (board) {
+        start = board->SuperPoint().ToVector3();
+    }
+    Fire(world, *skill, Camp(), caster, start, to->Pos.ToVector3(), args[5]);
+    return true;
+}
 
 void CmdSkillSelectTarget::OnProcess(const std::vector<int>& args) {
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     if (!world || !world->IsPlayRender()) return;
+    if (BattleDataMgr::Instance()->BattleType() == BattleDataMgr::MeleeBattleType && MeleeCast(args)) return;
     const Config::ConfigSkillUnit* skill = SkillRow(args[4]);
     // A skill id without a row is refused: nothing to draw.
     if (!skill) {

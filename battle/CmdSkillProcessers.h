@@ -10,6 +10,9 @@ namespace Quor {
 class CmdSkillSelectTarget final : public BaseCmdProcesser {
 protected:
     void OnProcess(const std::vector<int>& args) override;
+
+private:
+    bool MeleeCast(const std::vector<int>& args);
 };
 
 // 42: [4] skill id, [5] attacking camp, [6] lane distance, [7] instance id.

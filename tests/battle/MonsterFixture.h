@@ -24,10 +24,10 @@ protected:
         data->SetBattleType(1);
     }
 
-    // A world of two camps on the two lanes; battle type `type` (1 PvP, 2 PvE, 1000 melee).
-    void MakeLaneWorld(int type = 1) {
+    // A world of `camps` camps on the two lanes; battle type `type` (1 PvP, 2 PvE, 1000 melee).
+    void MakeLaneWorld(int type = 1, int camps = 2) {
         data->SetBattleType(type);
-        world = std::make_unique<Engine::BattleEntity>(2);
+        world = std::make_unique<Engine::BattleEntity>(camps);
         Quor::MapData map;
         map.rows = 1;
         map.columns = 2;
@@ -77,6 +77,7 @@ protected:
         shot->set_hitsound(31);
         shot->set_behitsound(32);
         shot->set_spellcastereffect("fx/cast");
+        AddRow(skills, 703)->set_skin("fx/far");
         auto* trap = AddRow(skills, 702);
         trap->set_circulationeffect("fx/circle");
         WritePackaged(skills);
@@ -86,6 +87,7 @@ protected:
         AddRow(globals, 9)->set_value("1500");
         AddRow(globals, 200002)->set_value("fx/death");
         AddRow(globals, 200100)->set_value("fx/back");
+        AddRow(globals, 302000)->set_value("703");
         WritePackaged(globals);
 
         Config::ConfigModeBase modes;

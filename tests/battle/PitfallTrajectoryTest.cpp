@@ -3,6 +3,7 @@
 #include "app/SoundManager.h"
 #include "battle/CampMap.h"
 #include "battle/LogicCmdHandler.h"
+#include "battle/MeleeCells.h"
 #include "battle/TrajectoryOffsetMgr.h"
 #include "common/LogCapture.h"
 #include "config/ConfigTrajectoryOffset.pb.h"
@@ -188,6 +189,48 @@ TEST_F(PitfallTrajectoryTest, CastLinesWithoutRowsOrTargetsDrawNothing) {
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->TargetPos, world->GetCampMap(1)->GetPoint(0).ToVector3());
     EXPECT_TRUE(shot->DestroyEffect());
+}
+
+TEST_F(PitfallTrajectoryTest, MeleeCastsBetweenSmallBoardsFlyPlayerToPlayer) {
+    data->HeroesInfo = {Roster(0, 1, {1001}, {1}), Roster(1, 2, {1001}, {1}), Roster(2, 3, {1001}, {1})};
+    MakeLaneWorld(1000, 3);
+    world->Summoners().InitSummoners();
+    world->CreateMeleeCells();
+    Quor::Monster* caster = Add(1, 0, 6, 100, 1000);
+    Add(1, 1, 5, 100, 1000);
+    struct Case {
+        CampState a, b;
+        int camp, targetCamp, skill;  // skill 0: nothing drawn
+        bool selected, withCaster;
+    };
+    for (const Case& c : {
+             Case{CampState::Hide, CampState::Mini, 1, 2, 703, false, false},     // distant cast
+             Case{CampState::Hide, CampState::Hide, 1, 1, 0, false, false},       // at its own camp: nothing
+             Case{CampState::Normal, CampState::Mini, 0, 2, 701, true, true},     // the own camp at a small board
+             Case{CampState::Normal, CampState::Normal, 0, 1, 701, false, true},  // as in a PvP battle
+         }) {
+        data->SetCampState(c.camp, c.a);
+        data->SetCampState(c.targetCamp, c.b);
+        fx.Reset();
+        const int before = world->Trajectories().GetCampActiveCount(c.camp);
+        handler.ProcessCmd("41,0," + std::to_string(c.camp) + ",2,6,701,500," + std::to_string(c.targetCamp) +
+                           ",2,5,-1");
+        const auto* list = world->Trajectories().GetEntities(c.camp);
+        const int after = world->Trajectories().GetCampActiveCount(c.camp);
+        if (c.skill == 0) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_EQ(after, before + 1) << c.skill;
+        Quor::Trajectory* shot = list->back();
+        EXPECT_EQ(shot->Id(), c.skill);
+        EXPECT_EQ(shot->Caster() == caster, c.withCaster) << c.skill;
+        if (c.b != CampState::Normal) {
+            EXPECT_EQ(shot->TargetPos, Host::Vector3::zero());
+        }
+        EXPECT_EQ(world->MeleeCells()->SelectedCamp() == c.targetCamp, c.selected) << c.skill;
+    }
+    data->ClearCampStates();
 }
 
 TEST_F(PitfallTrajectoryTest, AMissingSkillRowFliesWithoutEffects) {
