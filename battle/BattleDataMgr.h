@@ -1,60 +1,71 @@
 #pragma once
-// The data of the running battle that the engine core reads: the local player's camp, the battle
-// type and the camps' display states. Dropped when the battle scene is disposed.
+// The data of the running battle outside the battle world: battle type and mode row, every player's
+// roster from message 1005, the random seed, the local player's user id and camp, the loading
+// handshake's readiness flags, the battle run state and the camps' display states. One instance per
+// battle: dropped when the battle scene is disposed.
 #include "net/messages/MsgHero.h"
 #include "util/TSingleton.h"
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-// The run state of the battle.
-enum class MsgBattleState : int { None = 0, Start = 1, Suspend = 2, End = 3 };
-
-// A camp's display state.
-enum class CampState : int { Hide = 0, Mini = 1, HDMini = 2, Normal = 3 };
 
 namespace Config {
 class ConfigModeBaseUnit;
 }
 
+namespace Quor {
+enum class BattleType : int { PVP = 1, PVE = 2, INVITE = 3, GUIDE1 = 4, GUIDE2 = 5, GUIDE3 = 7, MELEE = 1000 };
+}  // namespace Quor
+
+// A camp's display state.
+enum class CampState : int { Hide = 0, Mini = 1, HDMini = 2, Normal = 3 };
+
+// The state of the battle run.
+enum class MsgBattleState : int { None = 0, Start = 1, Suspend = 2, End = 3 };
+
 class BattleDataMgr : public Util::TSingleton<BattleDataMgr> {
 public:
     static constexpr int MeleeBattleType = 1000;
+    using HEROINFO = GameMsg::MsgHero::HEROINFO;
 
     int OwnCamp() const { return ownCamp; }
     void SetOwnCamp(int camp) { ownCamp = camp; }
+    // The opponent's camp of a two-player battle.
+    int OtherCamp() const { return ownCamp == 0 ? 1 : 0; }
     // The local player's battle user id.
     int SelfIdUser() const { return selfIdUser; }
     void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
-    // Stores the battle type of the battle that starts.
     // Stores the battle type, looks up its mode row and loads the waves of its monster group. False (logged)
     // when a battle type other than 0 has no mode row: the battle cannot start, ModeUnit stays null.
     bool SetBattleType(int type);
     // The mode row of the battle type, or null.
     const Config::ConfigModeBaseUnit* ModeUnit() const { return modeUnit; }
 
+    // The rosters and seed of message 1005. A later message replaces the rosters. The local player is
+    // the entry whose platform user is selfPsUser (the last one when several match); false (logged) when
+    // none matches: the own user id and camp then keep their values and HasSelfRoster stays false.
+    bool SetBattleData(const std::vector<HEROINFO>& heroesInfo, int randomSeed);
+    // The token answer empties the rosters before a new message 1005.
+    void ClearHeroesInfo();
+    int RandomSeed() const { return randomSeed; }
+    // Whether the rosters hold the local player.
+    bool HasSelfRoster() const { return hasSelfRoster; }
+
     // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
     CampState GetCampState(int camp) const;
     void SetCampState(int camp, CampState state) { campStates[camp] = state; }
     void ClearCampStates() { campStates.clear(); }
 
+    // Every player's roster in the order of message 1005.
+    std::vector<HEROINFO> HeroesInfo;
+
     // The local player's platform user text, set by the scene starters before a battle starts.
     std::string selfPsUser;
-
-    // Every player's roster and the battle's seed, as the battle server sends them.
-    void SetBattleData(const std::vector<GameMsg::MsgHero::HEROINFO>& infolist, std::uint32_t seed) {
-        HeroesInfo = infolist;
-        RndSeed = seed;
-    }
-    std::vector<GameMsg::MsgHero::HEROINFO> HeroesInfo;
-    std::uint32_t RndSeed = 0;
-    bool isCheckToken = false;  // the battle server accepted the login
-    bool isAllUser = false;     // every player is present
+    bool isCheckToken = false;
+    bool isAllUser = false;
     MsgBattleState battleState = MsgBattleState::None;
-    // The survival phase last announced (command 69).
     int CurrPhase = 0;
 
 private:
@@ -65,5 +76,7 @@ private:
     int selfIdUser = 0;
     int battleType = 0;
     const Config::ConfigModeBaseUnit* modeUnit = nullptr;
+    int randomSeed = 0;
+    bool hasSelfRoster = false;
     std::map<int, CampState> campStates;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The map of one camp, built from its terrain camp data: its hero cells, each a battle position with the
-// board's display offset and scale.
+// One board of the battle map: its hero cells and its lane, a polyline measured in distance walked.
+// Every position it gives carries the board's display offset and scale.
 #include "battle/MapData.h"
 #include "engine/battleworld/FVector2.h"
 #include "host/Math.h"
@@ -10,7 +10,6 @@
 
 namespace Quor {
 
-// One hero cell.
 struct Cell {
     int Index = 0;
     Engine::FVector2 Pos;
@@ -22,16 +21,25 @@ public:
     CampMap(const CampMap&) = delete;
     CampMap& operator=(const CampMap&) = delete;
 
-    // The terrain camp data the camp map was built from.
+    // The terrain record the board was built from.
     const CampData& Data() const { return data; }
-    // The cell of that index, or null.
-    const Cell* GetCell(int index) const;
-    int CellCount() const { return static_cast<int>(cells.size()); }
+    const Host::Vector3& OffsetPos() const { return offsetPos; }
+    float Scale() const { return scale; }
 
     // The lane's length: the last cumulative distance, 0 without points.
     int TotalDist() const { return wayStepDist.empty() ? 0 : wayStepDist.back(); }
+    const std::vector<int>& WayStepDist() const { return wayStepDist; }
+    const std::vector<Engine::FVector2>& WayStepOriented() const { return wayStepOriented; }
+    const std::vector<int>& WayStepOrientedMagnitude() const { return wayStepOrientedMagnitude; }
+    const std::map<int, Cell>& Cells() const { return cells; }
+
+    // The cell of an index, or null.
+    const Cell* GetCell(int index) const;
+    int CellCount() const { return static_cast<int>(cells.size()); }
     // Lane point `index` with this board's offset and scale; (0, 0) plain outside the points.
     Engine::FVector2 GetPoint(int index) const;
+    // Lane point `index` in world units, without offset or scale.
+    Host::Vector3 PointVector3(int index) const;
     // The segment holding a walked distance and the distance walked into it; -1 past the lane's end
     // or on a lane of fewer than two points.
     int FindMoveSegmentIndex(int moveDist, int& offsetDist) const;
@@ -39,6 +47,8 @@ public:
     int GetOffsetPoint(int offsetDist, Engine::FVector2& pos) const;
     Engine::FVector2 SuperPoint() const { return At(data.superPoint); }
     Engine::FVector2 CenterPoint() const { return At(data.centerPoint); }
+
+    // Forgets data, cells and lane tables.
     void Dispose();
     bool IsDispose() const { return isDispose; }
 
@@ -49,9 +59,9 @@ private:
     Host::Vector3 offsetPos;
     float scale;
     std::map<int, Cell> cells;
-    std::vector<int> wayStepDist;                   // cumulative distance at each lane point
-    std::vector<Engine::FVector2> wayStepOriented;  // segment i: point i+1 minus point i
-    std::vector<int> wayStepOrientedMagnitude;      // segment i's length
+    std::vector<int> wayStepDist;
+    std::vector<Engine::FVector2> wayStepOriented;
+    std::vector<int> wayStepOrientedMagnitude;
     bool isDispose = false;
 };
 

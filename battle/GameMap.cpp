@@ -1,14 +1,12 @@
 #include "battle/GameMap.h"
 
-#include "engine/battleworld/FVector2.h"
-
 namespace Quor {
 
 GameMap::GameMap(const MapData& mapData)
-    : rows(mapData.rows),
-      columns(mapData.columns),
-      centerPos(static_cast<float>(mapData.mapPos.x) * Engine::FVector2::SCALE_NUM,
-                static_cast<float>(mapData.mapPos.y) * Engine::FVector2::SCALE_NUM, 0.0f),
+    : rows(mapData.row),
+      columns(mapData.column),
+      centerPos(static_cast<float>(mapData.mapPos.x) * 0.001f, static_cast<float>(mapData.mapPos.y) * 0.001f, 0.0f),
+      mapName(mapData.mapName),
       campMapA(std::make_unique<CampMap>(mapData.campA)),
       campMapB(std::make_unique<CampMap>(mapData.campB)) {}
 

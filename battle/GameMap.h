@@ -1,10 +1,11 @@
 #pragma once
-// The battle map: rows and columns, camp maps A (own side) and B (opponent side).
+// The battle map: rows and columns, boards A (own side) and B (opponent side) and the map's centre.
 #include "battle/CampMap.h"
 #include "battle/MapData.h"
 #include "host/Math.h"
 
 #include <memory>
+#include <string>
 
 namespace Host {
 class Transform;
@@ -23,8 +24,11 @@ public:
 
     int Rows() const { return rows; }
     int Columns() const { return columns; }
+    int TotalCellCount() const { return rows * columns; }
     // The map's centre in world units.
-    Host::Vector3 CenterPos() const { return centerPos; }
+    const Host::Vector3& CenterPos() const { return centerPos; }
+    // The name of the map's scene model.
+    const std::string& MapName() const { return mapName; }
     // Camp map A for A, B for B.
     CampMap* GetCampMap(MapCamp camp) const;
     // The sprite of the map's background, or null while the map has no scene object.
@@ -41,6 +45,7 @@ private:
     int rows;
     int columns;
     Host::Vector3 centerPos;
+    std::string mapName;
     std::unique_ptr<CampMap> campMapA;
     std::unique_ptr<CampMap> campMapB;
     bool pointEffectA = true;

@@ -1,9 +1,11 @@
 #include "battle/LogicCmdHandler.h"
 
 #include "battle/CmdHero.h"
+#include "battle/CmdInsEnd.h"
 #include "battle/CmdMonsterProcessers.h"
 #include "battle/CmdPlayer.h"
 #include "battle/CmdPreSuperSkill.h"
+#include "battle/CmdPursueFrame.h"
 #include "battle/CmdRandomGet.h"
 #include "battle/CmdSkillProcessers.h"
 #include "battle/SummonerCollection.h"
@@ -55,10 +57,11 @@ constexpr LogicCmdInfo kTable[] = {
     {50, "ACT_TYPE_SKILL_BATTLE_POS_ADD_BUFF", "CmdPosAddBuff", 5, true, true, &Make<CmdPosAddBuff>},
     {61, "ACT_TYPE_MOD_PLAYER_MONEY", "CmdModPlayerMoney", 4, true, true, &Make<CmdModPlayerMoney>},
     {62, "ACT_TYPE_MOD_PLAYER_HP", "CmdModPlayerHP", 4, true, true, &Make<CmdModPlayerHP>},
-    {63, "ACT_TYPE_FRAME_NUM", "", 3, false, true, nullptr},                         // the handler's own
-    {64, "ACT_TYPE_PURSUE_FRAME_STATE", "CmdPursueFrame", 3, false, true, nullptr},  // camp field: the state
+    {63, "ACT_TYPE_FRAME_NUM", "", 3, false, true, nullptr},  // the handler's own
+    {64, "ACT_TYPE_PURSUE_FRAME_STATE", "CmdPursueFrame", 3, false, true,
+     &Make<CmdPursueFrame>},  // camp field: the state
     {65, "ACT_TYPE_RANDOM_GET", "CmdRandomGet", 3, false, false, &Make<CmdRandomGet>},
-    {66, "ACT_TYPE_END", "CmdInsEnd", 3, true, false, nullptr},  // camp field: the winner
+    {66, "ACT_TYPE_END", "CmdInsEnd", 3, true, false, &Make<CmdInsEnd>},  // camp field: the winner
     {67, "ACT_TYPE_MOD_PLAYER_RANKING", "CmdModPlayerRanking", 5, true, true, &Make<CmdModPlayerRanking>},
     {68, "ACT_TYPE_SELECT_ATK_PLAYER", "CmdSelectAtkPlayer", 3, true, true,
      &Make<CmdSelectAtkPlayer>},                                                           // camp field: the target

@@ -1,5 +1,9 @@
 #pragma once
-// The terrain data a battle map is built from. Coordinates are integers in thousandths of a world unit.
+// The terrain a battle map is built from, as read from "Configs/Terrain/<name>.json". Coordinates are
+// integers in thousandths of a world unit.
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quor {
@@ -9,22 +13,31 @@ struct MVector2 {
     int y = 0;
 };
 
-// One camp's part of the terrain.
+// One board: its hero cells (index = position in the array), its lane in walking order, and the
+// launch and centre points.
 struct CampData {
-    int rows = 0;
-    int columns = 0;
-    std::vector<MVector2> cells;   // hero cells; a cell's index is its position here
-    std::vector<MVector2> points;  // the lane, in walking order
+    std::vector<MVector2> cells;
+    std::vector<MVector2> points;
+    int campAlter = 0;
     MVector2 superPoint;
     MVector2 centerPoint;
 };
 
 struct MapData {
-    int rows = 0;
-    int columns = 0;
-    MVector2 mapPos;  // centre of the map
-    CampData campA;   // the local player's side
-    CampData campB;   // the opponent's side
+    std::string mapName;
+    int row = 0;
+    int column = 0;
+    MVector2 mapPos;
+    CampData campA;  // the local player's board
+    CampData campB;  // the opponent's board
 };
+
+// The largest coordinate a terrain file may hold: lane vectors and lengths then fit in an int.
+inline constexpr int MaxTerrainCoordinate = 1 << 28;
+
+// Parses a terrain file. Absent keys keep their defaults. Nothing (with the reason in `error`) when
+// the text is not JSON, a key has the wrong type, a coordinate is out of range, a board has no lane
+// point or a lane is longer than an int can measure.
+std::optional<MapData> ParseMapData(std::string_view json, std::string* error = nullptr);
 
 }  // namespace Quor

@@ -86,8 +86,8 @@ struct Boards {
     Boards() : world(kCamps) {
         static Tables tables;
         Quor::MapData map;
-        map.rows = 3;
-        map.columns = 5;
+        map.row = 3;
+        map.column = 5;
         for (int i = 0; i < kCells; ++i) {
             map.campA.cells.push_back({(i % 5) * 1000, (i / 5) * 1000});
             map.campB.cells.push_back({(i % 5) * 1000, 10000 + (i / 5) * 1000});

@@ -61,8 +61,8 @@ protected:
     void MakeWorld(int camps = 2) {
         world = std::make_unique<Engine::BattleEntity>(camps);
         Quor::MapData map;
-        map.rows = 2;
-        map.columns = 4;
+        map.row = 2;
+        map.column = 4;
         map.mapPos = {1500, 5000};
         for (int i = 0; i < 8; ++i) {
             map.campA.cells.push_back({(i % 4) * 1000, (i / 4) * 1000});

@@ -29,8 +29,8 @@ protected:
         data->SetBattleType(type);
         world = std::make_unique<Engine::BattleEntity>(camps);
         Quor::MapData map;
-        map.rows = 1;
-        map.columns = 2;
+        map.row = 1;
+        map.column = 2;
         for (Quor::CampData* camp : {&map.campA, &map.campB}) {
             camp->cells = {{0, 0}, {1000, 0}};
             camp->points = {{0, 0}, {3000, 4000}, {3000, 10000}};

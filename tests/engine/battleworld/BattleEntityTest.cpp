@@ -332,17 +332,17 @@ TEST(BattleEntityTest, CampMapsFollowTheOwnCampAndTheMeleeBoard) {
     EXPECT_TRUE(capture.Has(Host::LogType::Error, "CreateMeleeCells"));
 
     Quor::MapData data;
-    data.rows = 8;
-    data.columns = 5;
-    data.campA.rows = 4;
-    data.campB.rows = 3;
+    data.row = 8;
+    data.column = 5;
+    data.campA.campAlter = 4;
+    data.campB.campAlter = 3;
     world.CreateMap(data, nullptr);
     ASSERT_NE(world.GameMap(), nullptr);
     EXPECT_EQ(world.GameMap()->Rows(), 8);
     BattleDataMgr::Instance()->SetOwnCamp(1);
     BattleDataMgr::Instance()->SetBattleType(BattleDataMgr::MeleeBattleType);
-    EXPECT_EQ(world.GetCampMap(1)->Data().rows, 4);  // own camp: A
-    EXPECT_EQ(world.GetCampMap(0)->Data().rows, 3);  // others: B
+    EXPECT_EQ(world.GetCampMap(1)->Data().campAlter, 4);  // own camp: A
+    EXPECT_EQ(world.GetCampMap(0)->Data().campAlter, 3);  // others: B
 
     MapCameraScaler::Instance()->SetFitSize(6.5f);
     world.CreateMeleeCells();

@@ -1,0 +1,85 @@
+#pragma once
+// The battle's game mode: from the token check through loading and play to the end. It opens the
+// battle library, builds the battle world and its map when all players are present, preloads what the
+// battle shows while the loading screen counts up, starts play on the server's word, then each tick
+// steps the world, updates the views in a fixed order and drains the library's command lines.
+// Presentation is reached through BattleScenePorts. Main thread only.
+#include "battle/BattleScenePorts.h"
+#include "engine/world/GameMode.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace Quor {
+
+struct MapData;
+
+class BaseBattleScene : public Engine::GameMode {
+public:
+    enum class BattleState : int { Idle = 0, WaitToken = 1, Preload = 2, WaitDone = 3, Play = 4, End = 5, Suspend = 6 };
+
+    BaseBattleScene();
+    ~BaseBattleScene() override;
+
+    // The ports every new scene takes; the presentation sets them at start-up, tests their recording forms.
+    static void SetDefaultPorts(const BattleScenePorts& ports);
+    // The scene of the running battle, or null.
+    static BaseBattleScene* Current() { return current; }
+
+    void InitGame(Engine::FURL url) override;
+    void StartPlay() override;
+    void Tick(float deltaSeconds) override;
+    void Dispose() override;
+
+    // Message 1004 with action 1: builds the battle world once. False (logged, Lua told, battle ended)
+    // when the terrain file is missing or invalid or no roster is the local player's.
+    bool InitBattleWorld();
+    bool GetReady() const;
+    // Message 1004 with action 3.
+    virtual void StartBattle(bool isReconnect);
+    void EndBattle(int winCamp) override;
+    virtual void OnTickFrameRate(int frameRate);
+    virtual void OnSuspend() {}
+
+    BattleState State() const { return state; }
+    float PreloadPercent() const { return preloadPercent; }
+    int CameraAniFrame() const { return cameraAniFrame; }
+    const std::set<std::string>& EffectSet() const { return effectSet; }
+    const BattleScenePorts& Ports() const { return ports; }
+    void SetPorts(const BattleScenePorts& p) { ports = p; }
+
+    // The terrain file of a battle type: "Configs/Terrain/PVEMap1.json" or ".../PVPMap1.json".
+    static std::string TerrainPath(int battleType);
+
+protected:
+    void Lua(std::string_view func, const std::vector<LuaArg>& args = {});
+    BattleState state = BattleState::Idle;
+
+private:
+    void StartPreload();
+    void EndPreload();
+    void FailBattle(std::string_view reason);
+
+    static inline BaseBattleScene* current = nullptr;
+    BattleScenePorts ports;
+    float preloadPercent = 0.0f;
+    int cameraAniFrame = -1;
+    std::set<std::string> effectSet;
+    bool disposed = false;
+};
+
+// The scene of networked battles: adds the reconnect query, the heartbeat and the suspension.
+class BattleScene : public BaseBattleScene {
+public:
+    void StartBattle(bool isReconnect) override;
+    void ResetWhenPaused() override;
+    // Whether the second-battle hints were asked for and Lua answered yes.
+    bool HasSecondGuide() const { return checkGuide; }
+
+private:
+    bool checkGuide = false;
+};
+
+}  // namespace Quor

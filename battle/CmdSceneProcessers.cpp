@@ -1,0 +1,40 @@
+#include "battle/BattleDataMgr.h"
+#include "battle/BattleScene.h"
+#include "battle/CmdInsEnd.h"
+#include "battle/CmdPursueFrame.h"
+#include "battle/Summoner.h"
+#include "battle/SummonerCollection.h"
+#include "battle/SummonerSkillComponent.h"
+#include "engine/battleworld/BattleEntity.h"
+
+namespace Quor {
+
+void CmdPursueFrame::OnProcess(const std::vector<int>& /*args*/) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) {
+        LogProcessError();
+        return;
+    }
+    if (Camp() == EnterPursue) {
+        world->SetPlayRender(false);
+    } else if (Camp() == LeavePursue) {
+        world->SetPlayRender(true);
+        Summoner* self = world->Summoners().FindByIdUser(BattleDataMgr::Instance()->SelfIdUser());
+        if (self && self->SkillComp) self->SkillComp->RefreshOwnerCdUI();
+    }
+}
+
+void CmdInsEnd::OnProcess(const std::vector<int>& /*args*/) {
+    BaseBattleScene* scene = BaseBattleScene::Current();
+    if (!scene) {
+        LogProcessError();
+        return;
+    }
+    if (IBattleLink* link = scene->Ports().link) {
+        link->Disconnect();
+        link->ActiveClose();
+    }
+    scene->EndBattle(Camp());
+}
+
+}  // namespace Quor

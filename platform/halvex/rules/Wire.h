@@ -1,0 +1,105 @@
+#pragma once
+// The battle frames the rules read and write: a 4-byte head (total length, message id, both
+// 16-bit little-endian) and a protobuf body, decoded by a reader of the library's own.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace HalvexRules {
+
+// The largest body of a battle frame.
+constexpr std::size_t kMaxFrameBody = 1024;
+
+enum : std::uint16_t {
+    kMsgLoginBSRate = 1004,
+    kMsgHero = 1005,
+    kMsgSycFrameNum = 1006,
+    kMsgBattleOpt = 1007,
+    kMsgPvpInsEnd = 1009,
+    kMsgAction = 1010,
+    kMsgUserReconnectOptRet = 1011,
+};
+
+// MsgAction.Action values.
+enum : std::int32_t {
+    kActionRetreat = 1,
+    kActionQueryBattleData = 2,
+    kActionSendBattleDataStart = 3,
+    kActionSendBattleDataOver = 4,
+};
+
+struct HeroInfo {
+    std::uint32_t userId = 0;
+    std::string psUser;
+    std::uint32_t camp = 0;
+    std::uint32_t life = 0;
+    std::uint32_t money = 0;
+    std::vector<std::uint32_t> heroTypeId;
+    std::vector<std::uint32_t> heroLev;
+    std::vector<std::uint32_t> initiativeTalentId;
+    std::vector<std::uint32_t> passiveTalentId;
+    std::uint32_t criteBase = 1000;
+    std::uint32_t criteBaseEx = 1000;
+};
+
+struct HeroMsg {
+    std::uint32_t frameNum = 0;
+    std::uint32_t rndSeed = 0;
+    std::vector<HeroInfo> infos;
+};
+
+struct LoginRateMsg {
+    std::uint32_t idUser = 0;
+    std::int32_t action = 0;
+    std::uint32_t battleTime = 0;
+    std::uint32_t isClientReconnect = 0;
+};
+
+// MsgBattleOpt (1007) and BattleOpt (inside 1011) share these fields.
+struct OptMsg {
+    std::int32_t action = 0;
+    std::uint32_t frameNum = 0;
+    std::uint32_t idUser = 0;
+    std::uint32_t data1 = 0;
+    std::uint32_t data2 = 0;
+    std::uint32_t data3 = 0;
+};
+
+struct ActionMsg {
+    std::int32_t action = 0;
+    std::uint32_t frameNum = 0;
+    std::uint32_t idData1 = 0;
+    std::uint32_t idData2 = 0;
+    std::uint32_t idData3 = 0;
+};
+
+struct EndMsg {
+    std::uint32_t frameNum = 0;
+    std::uint32_t winCamp = 0;
+};
+
+// Splits a whole frame: false when it is shorter than its head, its head's length differs or its body
+// is larger than a battle frame's.
+bool SplitFrame(const std::uint8_t* frame, std::size_t len, std::uint16_t& id, const std::uint8_t*& body,
+                std::size_t& bodyLen);
+
+// Body decoders: false on a malformed body (the record is then unusable).
+bool DecodeHero(const std::uint8_t* body, std::size_t len, HeroMsg& out);
+bool DecodeLoginRate(const std::uint8_t* body, std::size_t len, LoginRateMsg& out);
+bool DecodeFrameNum(const std::uint8_t* body, std::size_t len, std::uint32_t& frameNum);
+bool DecodeOpt(const std::uint8_t* body, std::size_t len, OptMsg& out);
+bool DecodeOptList(const std::uint8_t* body, std::size_t len, std::vector<OptMsg>& out);
+bool DecodeAction(const std::uint8_t* body, std::size_t len, ActionMsg& out);
+bool DecodeEnd(const std::uint8_t* body, std::size_t len, EndMsg& out);
+
+// Whole frames, head included (every field written, defaults too).
+std::vector<std::uint8_t> EncodeHero(const HeroMsg& msg);
+std::vector<std::uint8_t> EncodeLoginRate(const LoginRateMsg& msg);
+std::vector<std::uint8_t> EncodeFrameNum(std::uint32_t frameNum);
+std::vector<std::uint8_t> EncodeOpt(const OptMsg& msg);
+std::vector<std::uint8_t> EncodeOptList(const std::vector<OptMsg>& opts);
+std::vector<std::uint8_t> EncodeAction(const ActionMsg& msg);
+std::vector<std::uint8_t> EncodeEnd(const EndMsg& msg);
+
+}  // namespace HalvexRules
