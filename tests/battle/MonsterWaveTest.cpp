@@ -85,8 +85,10 @@ TEST_F(MonsterWaveTest, BossAnnouncementCountsDownThroughACatchUp) {
     EXPECT_EQ(lua.Named("CmdShowRandomBoss")[0].args, (std::vector<Quor::LuaCmdArg>{1, 4}));
     EXPECT_EQ(listener.flag, 2000);
     // A catch-up of ten frames, then its end asks for the time left.
+    handler.ProcessCmd("64,10,1");
     world->SetCorrectFrameRate(20);
-    world->Monsters().PvpCreator()->SetBossGenerateTime(-1);
+    handler.ProcessCmd("64,20,2");
+    EXPECT_EQ(lua.Named("CmdDisplayBossCd").size(), 1u);
     // The boss arrives: the countdown shows 0; a boss frame in the past shows 0 too.
     handler.ProcessCmd("21,20,0,9,50,1000,0");
     world->SetCorrectFrameRate(400);
