@@ -68,6 +68,11 @@ protected:
         boss->set_scale(2.0f);
         WritePackaged(monsters);
 
+        // State 21: move speed.
+        Config::ConfigState states;
+        AddRow(states, 21)->set_statetype(3001);
+        WritePackaged(states);
+
         Config::ConfigSkill skills;
         auto* shot = AddRow(skills, 701);
         shot->set_skin("fx/shot");

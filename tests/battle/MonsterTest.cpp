@@ -1,6 +1,7 @@
 // Monsters on their lanes, their collection's target lists and front choice, the lane table.
 #include "MonsterFixture.h"
 #include "battle/CampMap.h"
+#include "battle/LogicCmdHandler.h"
 #include "common/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,72 @@ TEST_F(MonsterTest, DeathEffectNeedsTheCampShownNormal) {
     data->SetCampState(1, CampState::Normal);
     m->PlayDeathFX();
     EXPECT_EQ(fx.Paths(), std::vector<std::string>{"fx/death"});
+}
+
+}  // namespace
+
+namespace {
+
+class MonsterLinesTest : public MonsterFixture {
+protected:
+    Quor::LogicCmdHandler handler;
+};
+
+TEST_F(MonsterLinesTest, AddRefusesAMonsterIdWithoutARow) {
+    MakeLaneWorld(1);
+    Testing::LogCapture log;
+    handler.ProcessCmd("21,0,0,404,7,100,0");
+    EXPECT_EQ(log.Texts(Host::LogType::Error), std::vector<std::string>{"process cmd error:21,0,0,404,7,100,0"});
+    EXPECT_EQ(world->Monsters().Count(), 0);
+    handler.ProcessCmd("21,0,0,1,7,100,2500");
+    Quor::Monster* m = world->Monsters().FindActiveEntityByInstanceId(0, 7);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Hp, 100);
+    EXPECT_EQ(m->DefaultHp, 100);
+    EXPECT_EQ(m->Pos.x, 1500);
+}
+
+TEST_F(MonsterLinesTest, HpDistanceAndStateLinesFollowTheCampsDisplayState) {
+    MakeLaneWorld(1000, 3);
+    data->SetOwnCamp(0);
+    handler.ProcessCmd("21,0,1,1,7,100,0");
+    Quor::Monster* m = world->Monsters().FindActiveEntityByInstanceId(1, 7);
+    ASSERT_NE(m, nullptr);
+    struct Case {
+        CampState state;
+        bool hp, dist, buff;
+    };
+    int step = 0;
+    for (const Case& c : {Case{CampState::Normal, true, true, true}, Case{CampState::Mini, false, true, false},
+                          Case{CampState::Hide, false, false, false}}) {
+        data->SetCampState(1, c.state);
+        ++step;
+        const int hpBefore = m->Hp, distBefore = m->MoveDist(), speedBefore = m->Speed;
+        handler.ProcessCmd("23,0,1,7," + std::to_string(100 - step) + ",0,0,0,1");
+        handler.ProcessCmd("24,0,1,7," + std::to_string(1000 * step));
+        handler.ProcessCmd("25,0,1,7,21," + std::to_string(500 * step));
+        EXPECT_EQ(m->Hp != hpBefore, c.hp) << step;
+        EXPECT_EQ(m->MoveDist() != distBefore, c.dist) << step;
+        EXPECT_EQ(m->Speed != speedBefore, c.buff) << step;
+    }
+    data->SetCampState(1, CampState::Normal);
+    handler.ProcessCmd("22,0,1,7");
+    EXPECT_FALSE(m->Enable());
+    handler.ProcessCmd("22,0,1,7");  // gone: nothing
+    data->ClearCampStates();
+}
+
+TEST_F(MonsterLinesTest, CellEffectsPlayTheSkillsSpriteEffectAtTheCell) {
+    MakeLaneWorld(1);
+    Testing::LogCapture log;
+    handler.ProcessCmd("50,0,0,1,702");
+    handler.ProcessCmd("50,0,0,1,701");  // no circulation effect
+    handler.ProcessCmd("50,0,0,9,702");  // no such cell
+    handler.ProcessCmd("50,0,0,1,999");  // no skill row
+    ASSERT_EQ(fx.Plays().size(), 1u);
+    EXPECT_EQ(fx.Plays()[0]->path, "fx/circle");
+    EXPECT_EQ(fx.Plays()[0]->position, world->GetCampMap(0)->GetCell(1)->Pos.ToVector3());
+    EXPECT_EQ(log.Texts(Host::LogType::Error), std::vector<std::string>{"process cmd error:50,0,0,1,999"});
 }
 
 }  // namespace
