@@ -21,12 +21,21 @@ public:
     // Stops the music and every sound effect.
     void Clear() { ++clears_; }
     int ClearCount() const { return clears_; }
+    // One play of a sound effect.
+    void PlayEffectWithoutLoop(int soundId) {
+        lastEffect_ = soundId;
+        ++effects_;
+    }
+    int EffectCount() const { return effects_; }
+    int LastEffect() const { return lastEffect_; }
 
     float musicVolume = 1.0f;
     float effectVolume = 1.0f;
 
 private:
     int clears_ = 0;
+    int effects_ = 0;
+    int lastEffect_ = 0;
 };
 
 }  // namespace Engine

@@ -58,7 +58,8 @@ void Actor::OnDisable() {
         for (IFxEffect* effect : fx)
             if (effect) effect->SetEnable(false);
     }
-    RegisterCampView(false);
+    // The camp-view handler stays registered while the actor waits in its pool (it ignores the event
+    // then): registering on every enable would allocate each time a pooled actor comes back.
 }
 
 void Actor::PreStart() {
@@ -102,7 +103,7 @@ void Actor::Clear() {
 }
 
 void Actor::RefreshCampState(int camp) {
-    if (camp != CampType()) return;
+    if (!Enable() || camp != CampType()) return;
     CampState_ = BattleDataMgr::Instance()->GetCampState(camp);
     if (RenderComp) {
         RenderComp->LoadSkin();

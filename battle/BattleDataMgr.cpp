@@ -1,11 +1,21 @@
 #include "battle/BattleDataMgr.h"
 
+#include "battle/MonsterWaveMgr.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigModeBaseUnit.pb.h"
 #include "engine/EngineLogger.h"
 
-const Config::ConfigModeBaseUnit* BattleDataMgr::ModeUnit() const {
-    return Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(battleType);
+bool BattleDataMgr::SetBattleType(int type) {
+    battleType = type;
+    modeUnit = nullptr;
+    if (type == 0) return true;
+    modeUnit = Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(type);
+    if (!modeUnit) {
+        Engine::EngineLogger::LogErrorFormat("SetBattleType: no mode row for battle type {0}", type);
+        return false;
+    }
+    MonsterWaveMgr::Instance()->SetGroupId(modeUnit->monstergroupid());
+    return true;
 }
 
 bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed) {

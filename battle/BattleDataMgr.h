@@ -37,10 +37,11 @@ public:
     int SelfIdUser() const { return selfIdUser; }
     void SetSelfIdUser(int id) { selfIdUser = id; }
     int BattleType() const { return battleType; }
-    // Stores the battle type of the battle that starts.
-    void SetBattleType(int type) { battleType = type; }
-    // The mode row of the battle type (the mode table is keyed by battle type), or null.
-    const Config::ConfigModeBaseUnit* ModeUnit() const;
+    // Stores the battle type, looks up its mode row and loads the waves of its monster group. False (logged)
+    // when a battle type other than 0 has no mode row: the battle cannot start, ModeUnit stays null.
+    bool SetBattleType(int type);
+    // The mode row of the battle type, or null.
+    const Config::ConfigModeBaseUnit* ModeUnit() const { return modeUnit; }
 
     // The rosters and seed of message 1005. A later message replaces the rosters. The local player is
     // the entry whose platform user is selfPsUser (the last one when several match); false (logged) when
@@ -74,6 +75,7 @@ private:
     int ownCamp = 0;
     int selfIdUser = 0;
     int battleType = 0;
+    const Config::ConfigModeBaseUnit* modeUnit = nullptr;
     int randomSeed = 0;
     bool hasSelfRoster = false;
     std::map<int, CampState> campStates;

@@ -5,7 +5,9 @@
 #include "battle/GameMap.h"
 #include "battle/MainLogic.h"
 #include "battle/MapData.h"
+#include "battle/MonsterWaveMgr.h"
 #include "battle/SummonerCollection.h"
+#include "battle/TrajectoryOffsetMgr.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigHeroUnit.pb.h"
 #include "config/ConfigModeBaseUnit.pb.h"
@@ -108,6 +110,11 @@ bool BaseBattleScene::InitBattleWorld() {
     BattleDataMgr* data = BattleDataMgr::Instance();
     if (!data->HasSelfRoster()) {
         FailBattle("no roster of the local player");
+        return false;
+    }
+    // The wave creators read the mode row when the world is built.
+    if (!data->ModeUnit()) {
+        FailBattle("no mode row for battle type " + std::to_string(data->BattleType()));
         return false;
     }
     const std::string path = TerrainPath(data->BattleType());
@@ -312,6 +319,8 @@ void BaseBattleScene::Dispose() {
                              ports.hudImage, ports.uiEffects})
         if (pool) pool->Dispose();
     if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
+    if (MonsterWaveMgr::HasInstance()) MonsterWaveMgr::Instance()->Dispose();
+    if (TrajectoryOffsetMgr::HasInstance()) TrajectoryOffsetMgr::Instance()->Dispose();
     MainLogic::Dispose();
     if (current == this) current = nullptr;
 }

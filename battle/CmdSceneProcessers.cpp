@@ -2,6 +2,8 @@
 #include "battle/BattleScene.h"
 #include "battle/CmdInsEnd.h"
 #include "battle/CmdPursueFrame.h"
+#include "battle/LuaCommandSink.h"
+#include "battle/MonsterCollection.h"
 #include "battle/Summoner.h"
 #include "battle/SummonerCollection.h"
 #include "battle/SummonerSkillComponent.h"
@@ -21,6 +23,11 @@ void CmdPursueFrame::OnProcess(const std::vector<int>& /*args*/) {
         world->SetPlayRender(true);
         Summoner* self = world->Summoners().FindByIdUser(BattleDataMgr::Instance()->SelfIdUser());
         if (self && self->SkillComp) self->SkillComp->RefreshOwnerCdUI();
+        // The boss countdown missed the replayed frames.
+        if (PVPMonsterCreator* creator = world->Monsters().PvpCreator()) {
+            creator->SetBossGenerateTime(-1);
+            LuaCommandSink::Call("CmdDisplayBossCd");
+        }
     }
 }
 

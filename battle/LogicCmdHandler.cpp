@@ -2,10 +2,12 @@
 
 #include "battle/CmdHero.h"
 #include "battle/CmdInsEnd.h"
+#include "battle/CmdMonsterProcessers.h"
 #include "battle/CmdPlayer.h"
 #include "battle/CmdPreSuperSkill.h"
 #include "battle/CmdPursueFrame.h"
 #include "battle/CmdRandomGet.h"
+#include "battle/CmdSkillProcessers.h"
 #include "battle/SummonerCollection.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
@@ -35,25 +37,25 @@ constexpr LogicCmdInfo kTable[] = {
     {6, "ACT_TYPE_MOD_HERO", "CmdAddHero", 7, true, true, &Make<CmdAddHero>},
     {7, "ACT_TYPE_ADD_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, &Make<CmdUpdateHeroBuff>},
     {8, "ACT_TYPE_DEL_HERO_BUFF", "CmdUpdateHeroBuff", 6, true, true, &Make<CmdUpdateHeroBuff>},
-    {21, "ACT_TYPE_ADD_MONSTER", "CmdAddMonster", 7, true, true, nullptr},
-    {22, "ACT_TYPE_DEL_MONSTER", "CmdDeleteMonster", 4, true, true, nullptr},
-    {23, "ACT_TYPE_RED_MONSTER_HP", "CmdModMonsterHp", 9, true, true, nullptr},
-    {24, "ACT_TYPE_MOD_MONSTER_DIST", "CmdModMonsterDist", 5, true, true, nullptr},
-    {25, "ACT_TYPE_ADD_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, nullptr},
-    {26, "ACT_TYPE_DEL_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, nullptr},
-    {27, "ACT_TYPE_WAVE_BOSS", "CmdWaveBoss", 4, false, true, nullptr},  // camp field: the wave id
+    {21, "ACT_TYPE_ADD_MONSTER", "CmdAddMonster", 7, true, true, &Make<CmdAddMonster>},
+    {22, "ACT_TYPE_DEL_MONSTER", "CmdDeleteMonster", 4, true, true, &Make<CmdDeleteMonster>},
+    {23, "ACT_TYPE_RED_MONSTER_HP", "CmdModMonsterHp", 9, true, true, &Make<CmdModMonsterHp>},
+    {24, "ACT_TYPE_MOD_MONSTER_DIST", "CmdModMonsterDist", 5, true, true, &Make<CmdModMonsterDist>},
+    {25, "ACT_TYPE_ADD_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, &Make<CmdUpdateMonsterBuff>},
+    {26, "ACT_TYPE_DEL_MONSTER_BUFF", "CmdUpdateMonsterBuff", 6, true, true, &Make<CmdUpdateMonsterBuff>},
+    {27, "ACT_TYPE_WAVE_BOSS", "CmdWaveBoss", 4, false, true, &Make<CmdWaveBoss>},  // camp field: the wave id
     {28, "ACT_TYPE_KILL_MONSTER_ENERGY", "CmdModPlayerKillEnergy", 4, true, true, &Make<CmdModPlayerKillEnergy>},
-    {29, "ACT_TYPE_APPEAR_BOSS", "CmdAppearBoss", 7, true, false, nullptr},
-    {41, "ACT_TYPE_SKILL_SELECT_ACTOR", "CmdSkillSelectTarget", 11, true, true, nullptr},
-    {42, "ACT_TYPE_SKILL_ADD_PITFALL", "CmdSkillAddPitfall", 9, true, true, nullptr},
-    {43, "ACT_TYPE_SKILL_DELETE_PITFALL", "CmdSkillDeletePitfall", 4, true, true, nullptr},
+    {29, "ACT_TYPE_APPEAR_BOSS", "CmdAppearBoss", 7, true, false, &Make<CmdAppearBoss>},
+    {41, "ACT_TYPE_SKILL_SELECT_ACTOR", "CmdSkillSelectTarget", 11, true, true, &Make<CmdSkillSelectTarget>},
+    {42, "ACT_TYPE_SKILL_ADD_PITFALL", "CmdSkillAddPitfall", 9, true, true, &Make<CmdSkillAddPitfall>},
+    {43, "ACT_TYPE_SKILL_DELETE_PITFALL", "CmdSkillDeletePitfall", 4, true, true, &Make<CmdSkillDeletePitfall>},
     {44, "ACT_TYPE_PRE_SUPER_SKILL", "CmdPreSuperSkill", 3, true, false, &Make<CmdPreSuperSkill>},
     {45, "ACT_TYPE_TALENT_SKILL", "CmdTalentSkill", 4, true, true, &Make<CmdTalentSkill>},
-    {46, "ACT_TYPE_MOD_PITFALL_DIST", "CmdModPitfallDist", 5, true, true, nullptr},
+    {46, "ACT_TYPE_MOD_PITFALL_DIST", "CmdModPitfallDist", 5, true, true, &Make<CmdModPitfallDist>},
     {47, "ACT_TYPE_MOD_TALENT_SKILL", "CmdModTalentId", 5, true, true, &Make<CmdModTalentId>},
-    {48, "ACT_TYPE_SKILL_COOL_PITFALL", "CmdSkillCoolPitfall", 4, true, true, nullptr},
-    {49, "ACT_TYPE_SKILL_ACTIVE_PITFALL", "CmdSkillActivePitfall", 4, true, true, nullptr},
-    {50, "ACT_TYPE_SKILL_BATTLE_POS_ADD_BUFF", "CmdPosAddBuff", 5, true, true, nullptr},
+    {48, "ACT_TYPE_SKILL_COOL_PITFALL", "CmdSkillCoolPitfall", 4, true, true, &Make<CmdSkillCoolPitfall>},
+    {49, "ACT_TYPE_SKILL_ACTIVE_PITFALL", "CmdSkillActivePitfall", 4, true, true, &Make<CmdSkillActivePitfall>},
+    {50, "ACT_TYPE_SKILL_BATTLE_POS_ADD_BUFF", "CmdPosAddBuff", 5, true, true, &Make<CmdPosAddBuff>},
     {61, "ACT_TYPE_MOD_PLAYER_MONEY", "CmdModPlayerMoney", 4, true, true, &Make<CmdModPlayerMoney>},
     {62, "ACT_TYPE_MOD_PLAYER_HP", "CmdModPlayerHP", 4, true, true, &Make<CmdModPlayerHP>},
     {63, "ACT_TYPE_FRAME_NUM", "", 3, false, true, nullptr},  // the handler's own

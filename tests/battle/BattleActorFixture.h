@@ -13,6 +13,7 @@
 #include "config/ConfigGlobal.pb.h"
 #include "config/ConfigHero.pb.h"
 #include "config/ConfigHeroProduce.pb.h"
+#include "config/ConfigModeBase.pb.h"
 #include "config/ConfigSkill.pb.h"
 #include "config/ConfigState.pb.h"
 #include "config/ConfigSurvivalModePhases.pb.h"
@@ -137,6 +138,11 @@ protected:
         Config::ConfigHeroProduce produce;
         for (int i = 1; i <= 5; ++i) AddRow(produce, i)->set_spend(10 * i);
         WritePackaged(produce);
+
+        // Mode rows of the battle types the tests use; no monster group.
+        Config::ConfigModeBase modes;
+        for (int id : {1, 2, 4, 5, 7, 1000}) AddRow(modes, id);
+        WritePackaged(modes);
 
         Config::ConfigSurvivalModePhases phases;
         AddRow(phases, 2)->set_poptrigger(250);

@@ -35,8 +35,12 @@ TEST_F(BattleDataMgrTest, CampStatesCountOnlyInMeleeBattles) {
 TEST_F(BattleDataMgrTest, WorldCollectionsStartAsTheBattleLogicExpects) {
     Engine::BattleEntity world(2);
     EXPECT_FALSE(world.Summoners().IsInit());
-    EXPECT_EQ(world.Monsters().AttackTargets(0), world.Monsters().GetEntities(1));
-    EXPECT_EQ(world.Monsters().AttackTargets(1), world.Monsters().GetEntities(0));
+    // Each camp's skills aim at the monsters of its own lane.
+    Quor::Monster* own = world.Monsters().Create(1, 0, true);
+    ASSERT_NE(world.Monsters().AttackTargets(0), nullptr);
+    EXPECT_EQ(*world.Monsters().AttackTargets(0), std::vector<Quor::Monster*>{own});
+    EXPECT_TRUE(world.Monsters().AttackTargets(1)->empty());
+    EXPECT_EQ(world.Monsters().AttackTargets(2), nullptr);
     world.Dispose();
     EXPECT_EQ(world.Monsters().AttackTargets(0), nullptr);
 
@@ -44,7 +48,8 @@ TEST_F(BattleDataMgrTest, WorldCollectionsStartAsTheBattleLogicExpects) {
     Testing::LogCapture log;
     Quor::MonsterCollection single(1, true);
     EXPECT_TRUE(log.Has(Host::LogType::Error, "campType error:1"));
-    EXPECT_EQ(single.AttackTargets(0), nullptr);
+    ASSERT_NE(single.AttackTargets(1), nullptr);
+    EXPECT_TRUE(single.AttackTargets(1)->empty());
 }
 
 namespace {

@@ -179,14 +179,19 @@ TEST_F(LogicCmdHandlerTest, AFrameExactlyAnHourAheadRuns) {
 }
 
 TEST_F(LogicCmdHandlerTest, UnknownAndNotYetBuiltNumbersAreLoggedAlike) {
-    LogicCmdHandler handler;
+    // Every number of the table has its processor now; a table with one row without a factory stands for a
+    // number whose processor is not built.
+    static constexpr LogicCmdInfo kPartial[] = {{21, "ACT_TYPE_ADD_MONSTER", "CmdAddMonster", 7, true, true, nullptr}};
+    LogicCmdHandler full;
+    LogicCmdHandler partial(kPartial);
     Testing::LogCapture log;
-    for (const char* line : {"30,41,0", "21,41,0,1001,1,100,0", "21,41", "70,1,1", "-5,1,0"}) handler.ProcessCmd(line);
+    for (const char* line : {"30,41,0", "70,1,1", "-5,1,0"}) full.ProcessCmd(line);
+    for (const char* line : {"21,41,0,1001,1,100,0", "21,41"}) partial.ProcessCmd(line);
     EXPECT_EQ(log.Texts(LogType::Error),
-              (std::vector<std::string>{"ProcessCmd dont process,data:30,41,0",
+              (std::vector<std::string>{"ProcessCmd dont process,data:30,41,0", "ProcessCmd dont process,data:70,1,1",
+                                        "ProcessCmd dont process,data:-5,1,0",
                                         "ProcessCmd dont process,data:21,41,0,1001,1,100,0",
-                                        "ProcessCmd dont process,data:21,41", "ProcessCmd dont process,data:70,1,1",
-                                        "ProcessCmd dont process,data:-5,1,0"}));
+                                        "ProcessCmd dont process,data:21,41"}));
     EXPECT_EQ(world->FrameRate(), 40);
 }
 

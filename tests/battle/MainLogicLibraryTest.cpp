@@ -64,9 +64,11 @@ TEST_F(MainLogicLibraryTest, ARecordedScriptAdvancesTheWorldOneFramePerTick) {
         EXPECT_EQ(unknownSeen, tick >= 3) << tick;
     }
     EXPECT_FALSE(log.Has(LogType::Error, "Frame Error"));
-    // Without a battle scene the end line has no scene to end.
-    EXPECT_EQ(log.Texts(LogType::Error),
-              (std::vector<std::string>{"ProcessCmd dont process,data:30,3,1", "process cmd error:66,6,1"}));
+    // Without a battle scene the end line has no scene to end. The world is built without tables here:
+    // their load failures aside.
+    std::vector<std::string> errors = log.Texts(LogType::Error);
+    std::erase_if(errors, [](const std::string& e) { return e.rfind("get configs ", 0) == 0; });
+    EXPECT_EQ(errors, (std::vector<std::string>{"ProcessCmd dont process,data:30,3,1", "process cmd error:66,6,1"}));
 }
 
 }  // namespace

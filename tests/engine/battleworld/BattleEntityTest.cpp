@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using Engine::BattleEntity;
@@ -274,6 +275,8 @@ template <int N, class C>
 void AddProbe(C& collection) {
     auto* e = collection.Create(1, 1, true);
     e->template AddComponent<OrderProbe<N>>();
+    // A projectile ends when its flight time is up; this one flies for the whole test.
+    if constexpr (std::is_same_v<std::remove_pointer_t<decltype(e)>, Quor::Trajectory>) e->LifeTime = 1 << 30;
     e->Start();
 }
 
