@@ -3,10 +3,12 @@
 // port. The battle scene is not built here: a recording game mode stands in for its calls.
 #include "battle/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
+#include "common/BattleServerRejoin.h"
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
 #include "common/RaknetClient.h"
 #include "net/BaseStructSend.h"
+#include "net/BattleFrame.h"
 #include "net/ProtoBufShared.h"
 #include "net/ProtoReader.h"
 #include "net/messages/BattleMsg.h"
@@ -15,6 +17,7 @@
 #include "net/messages/MsgLoginBSRate.h"
 #include "net/messages/MsgPvpInsEnd.h"
 #include "net/messages/MsgSycFrameNum.h"
+#include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +233,54 @@ TEST(BattleServerTest, TwoClientsPlayOneBattleWhoseTicksAndOperationsArriveIdent
     a.dispose();
     b.dispose();
     EXPECT_EQ(server.WaitExit(10.0), 0);
+}
+
+TEST(BattleServerTest, ARejoinLateInABattleGetsEveryOperationInOrderInFramesWithinTheLimit) {
+    using namespace GameMsg;
+    constexpr int kOperations = 70;
+    const Testing::Rejoin r = Testing::PlayAndRejoin(kOperations, 7);
+    std::vector<MsgBattleOpt> live;
+    std::uint32_t firstTick = 0;
+    for (const auto& f : r.live) {
+        if (Id(f) == BattleMsg::_MSG_BATTLE_OPT) live.push_back(Decode<MsgBattleOpt>(f));
+        if (Id(f) == BattleMsg::_MSG_SYC_FRAME_NUM && firstTick == 0) firstTick = Decode<MsgSycFrameNum>(f).FrameNum;
+    }
+    ASSERT_EQ(live.size(), static_cast<std::size_t>(kOperations));
+
+    // The replay: 1010 start, only 1011, 1010 over; each frame one the client's intake accepts.
+    const auto start = std::find_if(r.rejoin.begin(), r.rejoin.end(), [](const auto& f) {
+        return Testing::IsAction(f, MsgAction::actionSendBattleDataStart);
+    });
+    ASSERT_NE(start, r.rejoin.end());
+    const auto over = std::find_if(
+        start, r.rejoin.end(), [](const auto& f) { return Testing::IsAction(f, MsgAction::actionSendBattleDataOver); });
+    ASSERT_NE(over, r.rejoin.end());
+    const auto begin = Decode<MsgAction>(*start);
+    EXPECT_EQ(begin.IdData1, firstTick);
+    EXPECT_GE(begin.IdData2, live.back().FrameNum);
+    std::vector<BattleOpt> replayed;
+    int lists = 0;
+    for (auto f = start + 1; f != over; ++f) {
+        ASSERT_EQ(Id(*f), BattleMsg::_MSG_USER_RECONNECT_OPT_RET);
+        EXPECT_LE(f->size(), static_cast<std::size_t>(NetDriver::BattleFrame::MAX_FRAME));
+        EXPECT_TRUE(NetDriver::BattleFrame::Accept(f->data(), static_cast<int>(f->size()),
+                                                   BattleMsg::_MSG_USER_RECONNECT_OPT_RET));
+        const auto list = Decode<MsgUserReconnectOptRet>(*f);
+        EXPECT_FALSE(list.BattleOpt.empty());
+        replayed.insert(replayed.end(), list.BattleOpt.begin(), list.BattleOpt.end());
+        ++lists;
+    }
+    EXPECT_GE(lists, 2) << "70 operations do not fit one body";
+    ASSERT_EQ(replayed.size(), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(replayed[i].Action, static_cast<std::uint32_t>(live[i].Action)) << i;
+        EXPECT_EQ(replayed[i].FrameNum, live[i].FrameNum) << i;
+        EXPECT_EQ(replayed[i].IdUser, live[i].IdUser) << i;
+        EXPECT_EQ(replayed[i].Data1, live[i].Data1) << i;
+        EXPECT_EQ(replayed[i].Data1, static_cast<std::uint32_t>(i + 1)) << i;
+        EXPECT_EQ(replayed[i].Data2, live[i].Data2) << i;
+        EXPECT_EQ(replayed[i].Data3, live[i].Data3) << i;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // tick (1006) goes to everyone ten times a second. Every 1007 is stamped with the current frame and
 // the sender's user id and sent to all players. A surrender (1010 retreat) ends the battle (1009).
 // A reconnecting player logs in again under the same user and gets the start with the reconnect
-// flag; a query (1010) is answered with the battle so far (1010 start, 1011, 1010 over). The
-// server exits when its players have all left (for the linger time) or at the time limit.
+// flag; a query (1010) is answered with the battle so far: 1010 start, the operations in as many
+// 1011 as the frame's body limit needs, 1010 over. The server exits when its players have all left
+// (for the linger time) or at the time limit.
 #include "net/BaseStructRecv.h"
 #include "net/BaseStructSend.h"
 #include "net/BattleFrame.h"
@@ -316,7 +317,9 @@ private:
         begin.IdData1 = firstTick_;
         begin.IdData2 = frame_;
         Send(to.peer, BattleMsg::_MSG_ACTION, begin);
+        // As many 1011 as the operations need, each body within the frame's limit, in order.
         MsgUserReconnectOptRet replay;
+        bool sent = false;
         for (const auto& opt : history_) {
             BattleOpt o;
             o.Action = static_cast<std::uint32_t>(opt.Action);
@@ -326,8 +329,14 @@ private:
             o.Data2 = opt.Data2;
             o.Data3 = opt.Data3;
             replay.BattleOpt.push_back(o);
+            if (replay.BattleOpt.size() > 1 && replay.ByteSize() > NetDriver::BattleFrame::MAX_BODY) {
+                replay.BattleOpt.pop_back();
+                Send(to.peer, BattleMsg::_MSG_USER_RECONNECT_OPT_RET, replay);
+                sent = true;
+                replay.BattleOpt.assign(1, o);
+            }
         }
-        Send(to.peer, BattleMsg::_MSG_USER_RECONNECT_OPT_RET, replay);
+        if (!replay.BattleOpt.empty() || !sent) Send(to.peer, BattleMsg::_MSG_USER_RECONNECT_OPT_RET, replay);
         MsgAction over;
         over.Action = MsgAction::actionSendBattleDataOver;
         over.FrameNum = frame_;
