@@ -224,16 +224,21 @@ TEST_P(LobbyLinkTest, TheHandshakeAnswerDecidesAcknowledgementHeartbeatAndComple
         Testing::LogCapture logs;
         seen.clear();
         TakeSent();
+        std::unique_ptr<LobbyServerProcess> previous;
         if (first) {
             START_OR_SKIP(c.config);
             first = false;
         } else {
-            // A server of its own for each answer; the link switches to it.
+            // A server of its own for each answer; the link switches to it, and the previous server
+            // stops only once the link has left it (its close would otherwise race the switch and
+            // start a reconnect, which restarts the heartbeat).
+            previous = std::move(server);
             server = std::make_unique<LobbyServerProcess>(GetParam(), c.config);
             ASSERT_NE(server->port(), 0);
             Lobby()->Switch(GetParam(), server->port());
         }
         ASSERT_TRUE(PumpUntil([&] { return server->WaitEvent("hello", 0).has_value(); }));
+        previous.reset();
         ASSERT_TRUE(PumpUntil([&] { return Working(); }));
         PumpUntil([&] { return SentHas("CmdLoginHandShakeComplete()") || logs.Count(Host::LogType::Error) > 0; });
         PumpUntil([] { return false; }, 0.1);
