@@ -20,7 +20,7 @@ inline const HalvexRules::Tables& Tables(int battleType) {
     static bool ready = false;
     if (!ready) {
         std::string error;
-        if (!data.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Configs", &error)) {
+        if (!data.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs", &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
