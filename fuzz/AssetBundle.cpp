@@ -1,7 +1,7 @@
 // The bundle container and every asset decoder, over bytes that may come from a hot update.
-// Even first bytes: the input is a container as it stands. Odd: the rest is cut into entries at
-// 0xFF bytes (each entry's first byte its type) and packed with valid checksums, so that the
-// mutations reach the asset decoders behind the checksums.
+// Odd first bytes (the container's magic starts with one): the input is a container as it stands.
+// Even: the rest is cut into entries at 0xFF bytes (each entry's first byte its type) and packed
+// with valid checksums, so that the mutations reach the asset decoders behind the checksums.
 #include "host/AssetBundle.h"
 
 #include "host/Debug.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)quiet;
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (!bytes.empty() && (bytes[0] & 1)) {
+    if (!bytes.empty() && !(bytes[0] & 1)) {
         Host::BundleWriter writer;
         std::string_view rest = std::string_view(bytes).substr(1);
         for (int n = 0; !rest.empty(); ++n) {

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)players;
     Engine::BattleEntity world(2);
     Quor::MapData map;
-    map.rows = 1;
-    map.columns = 4;
+    map.row = 1;
+    map.column = 4;
     for (int i = 0; i < 4; ++i) {
         map.campA.cells.push_back({i * 1000, 0});
         map.campB.cells.push_back({i * 1000, 5000});
