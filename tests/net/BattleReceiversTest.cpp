@@ -19,10 +19,15 @@ class BattleReceiversTest : public Testing::NetFixture {
 protected:
     BattleReceiversTest() {
         gi->LoadMap(Context(Engine::WorldType::Battle, "", 0));
+        // Fresh battle data: an earlier test in this process may have left its flags set.
+        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
         data = BattleDataMgr::Instance();
         data->SetOwnCamp(1);
     }
-    ~BattleReceiversTest() override { BattleDataMgr::ReleaseDisposed(); }
+    ~BattleReceiversTest() override {
+        data->Dispose();
+        BattleDataMgr::ReleaseDisposed();
+    }
     BattleDataMgr* data = nullptr;
 };
 
