@@ -17,6 +17,7 @@
 #include "host/Application.h"
 #include "host/Debug.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/common/TableFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -34,13 +35,6 @@ constexpr int kCells = 15;
 constexpr int kHeroes = kCamps * kCells;
 constexpr int kStates = 4;  // rows 11..14, four state types
 
-template <class TTable>
-void Write(const std::filesystem::path& root, const TTable& table) {
-    std::ofstream out(root / "Configs" / (TTable::descriptor()->name() + ".bin"), std::ios::binary | std::ios::trunc);
-    const std::string bytes = table.SerializeAsString();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Table files in a folder of their own, loaded by the first lookup.
 struct Tables {
     Tables() {
@@ -55,7 +49,7 @@ struct Tables {
             entry->mutable_value()->set_high(2.0f);
             entry->mutable_value()->set_scale(1.0f);
         }
-        Write(root, heroes);
+        Testing::WriteTableFile(root, heroes);
         Config::ConfigState states;
         const int types[kStates] = {1001, 2001, 2002, 3007};
         for (int i = 0; i < kStates; ++i) {
@@ -67,9 +61,9 @@ struct Tables {
             row->set_stateeffect(i % 2 ? "" : "fx/state");
             for (int c : {1, 40, 50, 60}) row->add_discolor(c);
         }
-        Write(root, states);
-        Write(root, Config::ConfigFxProperty());
-        Write(root, Config::ConfigGlobal());
+        Testing::WriteTableFile(root, states);
+        Testing::WriteTableFile(root, Config::ConfigFxProperty());
+        Testing::WriteTableFile(root, Config::ConfigGlobal());
         Host::Application::SetStreamingAssetsPath(root.string());
         sdk.Init();
         Engine::ConfigDataGroupBase::DisposeAll();

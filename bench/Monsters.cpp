@@ -18,6 +18,7 @@
 #include "host/Application.h"
 #include "host/Debug.h"
 #include "tests/common/AllocationCounter.h"
+#include "tests/common/TableFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -40,13 +41,6 @@ constexpr int kLane = 11000;  // lane length
 constexpr int kHp = 100000;
 constexpr int kCatchUp = 3000;
 
-template <class TTable>
-void Write(const std::filesystem::path& root, const TTable& table) {
-    std::ofstream out(root / "Configs" / (TTable::descriptor()->name() + ".bin"), std::ios::binary | std::ios::trunc);
-    const std::string bytes = table.SerializeAsString();
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 struct Tables {
     Tables() {
         Host::Debug::SetVerbose(false);
@@ -60,15 +54,15 @@ struct Tables {
             entry->mutable_value()->set_speed(3);
             entry->mutable_value()->set_scale(1.0f);
         }
-        Write(root, monsters);
+        Testing::WriteTableFile(root, monsters);
         Config::ConfigModeBase modes;
         auto* mode = modes.add_data();
         mode->set_key(1);
         mode->mutable_value()->set_id(1);
-        Write(root, modes);
-        Write(root, Config::ConfigState());
-        Write(root, Config::ConfigFxProperty());
-        Write(root, Config::ConfigGlobal());
+        Testing::WriteTableFile(root, modes);
+        Testing::WriteTableFile(root, Config::ConfigState());
+        Testing::WriteTableFile(root, Config::ConfigFxProperty());
+        Testing::WriteTableFile(root, Config::ConfigGlobal());
         Host::Application::SetStreamingAssetsPath(root.string());
         sdk.Init();
         Engine::ConfigDataGroupBase::DisposeAll();

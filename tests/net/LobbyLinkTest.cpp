@@ -377,24 +377,40 @@ INSTANTIATE_TEST_SUITE_P(Loopback, LobbyLinkTest, ::testing::Values("127.0.0.1",
 // clock) reports ConnectTimeout and releases the socket.
 class SilentPortTest : public Testing::NetFixture {};
 
-TEST_F(SilentPortTest, AConnectThatNeverCompletesTimesOutAfterSixSeconds) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    // Fill the queue so later handshakes get no answer.
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(f);
+// A loopback port that listens but whose accept queue is full, so a connect to it never completes.
+struct SilentPort {
+    SilentPort() {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener, 0) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        for (int i = 0; i < 4; ++i) {
+            const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            fillers.push_back(f);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        port = ntohs(addr.sin_port);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ~SilentPort() {
+        for (int f : fillers) ::close(f);
+        if (listener >= 0) ::close(listener);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int listener = -1;
+    int port = 0;  // 0 when the port could not be set up
+    std::vector<int> fillers;
+};
+
+TEST_F(SilentPortTest, AConnectThatNeverCompletesTimesOutAfterSixSeconds) {
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
 
     struct Recorder : NetDriver::SocketEventHandler {
         using SocketEventHandler::SocketEventHandler;
@@ -408,7 +424,7 @@ TEST_F(SilentPortTest, AConnectThatNeverCompletesTimesOutAfterSixSeconds) {
     auto* recorder = static_cast<Recorder*>(conn.eventHandler.get());
     NetDriver::SystemTCP tcp;
     tcp.Context = &conn;
-    ASSERT_TRUE(tcp.Connect("127.0.0.1", ntohs(addr.sin_port)));
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", silent.port));
     EXPECT_TRUE(tcp.Isconnecting());
     for (int i = 0; i < 47; ++i) gi->TimerManager()->Tick(0.125f);  // 5.875 s
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -418,8 +434,6 @@ TEST_F(SilentPortTest, AConnectThatNeverCompletesTimesOutAfterSixSeconds) {
     EXPECT_FALSE(tcp.Isconnecting());
     EXPECT_FALSE(tcp.Isconnected(false));
     tcp.Dispose();
-    for (int f : fillers) ::close(f);
-    ::close(listener);
 }
 
 }  // namespace
@@ -522,22 +536,9 @@ TEST_F(SystemTCPTest, AConnectedAttemptsTimerNeverFiresInsideTheNextAttempt) {
     for (int i = 0; i < 40; ++i) gi->TimerManager()->Tick(0.125f);  // 5 s into the first attempt
     tcp.Disconnect();
     // The second attempt goes to a port whose accept queue is full: it never completes.
-    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(silent, 0), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(f);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(tcp.Connect("127.0.0.1", ntohs(addr.sin_port)));
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", silent.port));
     for (int i = 0; i < 24; ++i) gi->TimerManager()->Tick(0.125f);  // past the first attempt's 6 s
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected"}));
@@ -545,8 +546,6 @@ TEST_F(SystemTCPTest, AConnectedAttemptsTimerNeverFiresInsideTheNextAttempt) {
     for (int i = 0; i < 26; ++i) gi->TimerManager()->Tick(0.125f);  // 6.25 s into the second
     EXPECT_FALSE(tcp.Isconnecting());
     EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected", "timeout ConnectTimeout"}));
-    for (int f : fillers) ::close(f);
-    ::close(silent);
     ::close(listener);
 }
 
