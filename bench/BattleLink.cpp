@@ -6,8 +6,9 @@
 #include "host/Debug.h"
 #include "net/BattleConnection.h"
 #include "net/BattleLogicLink.h"
+#include "net/BattleParts.h"
 #include "net/BattleSocketEventHandler.h"
-#include "net/NetParts.h"
+#include "net/LobbyParts.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgLoginBSRate.h"
@@ -33,7 +34,8 @@ std::size_t g_ops = 0;
 void Quiet() {
     static const bool quiet = (Host::Debug::SetSink([](Host::LogType, std::string_view) {}), true);
     (void)quiet;
-    NetDriver::RegisterNetParts();
+    NetDriver::RegisterLobbyParts();
+    NetDriver::RegisterBattleParts();
     NetDriver::BattleLogicLink::OnRcvMsg = [](const std::uint8_t* frame, std::uint16_t) {
         ++g_handedOn;
         if ((frame[2] | (frame[3] << 8)) == 1007) ++g_ops;

@@ -5,8 +5,9 @@
 #include "host/Debug.h"
 #include "net/BattleConnection.h"
 #include "net/BattleLogicLink.h"
+#include "net/BattleParts.h"
 #include "net/BattleSocketEventHandler.h"
-#include "net/NetParts.h"
+#include "net/LobbyParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ namespace {
 
 struct Link {
     Link() {
-        NetDriver::RegisterNetParts();
+        NetDriver::RegisterLobbyParts();
+        NetDriver::RegisterBattleParts();
         connection.receiverFactory =
             NetDriver::ReceiverFactoryRegistry::Create("GameMsg.GameBattleSocketReceiverFactory");
         connection.eventHandler = std::make_unique<NetDriver::BattleSocketEventHandler>(&connection);

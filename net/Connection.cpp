@@ -2,7 +2,6 @@
 
 #include "engine/EngineLogger.h"
 #include "engine/world/World.h"
-#include "net/NetParts.h"
 
 #include <map>
 
@@ -30,14 +29,10 @@ bool Connection::RegisterClass(const std::string& name, Constructor ctor) {
 }
 
 std::unique_ptr<Connection> Connection::CreateByName(const std::string& name) {
-    RegisterNetParts();
     return ConnectionRegistry::Create(name);
 }
 
-Connection::Connection() {
-    RegisterNetParts();  // the parts' names resolve from the first connection on
-    sendCache_queue.push_back(std::make_unique<BaseStructSend>());
-}
+Connection::Connection() { sendCache_queue.push_back(std::make_unique<BaseStructSend>()); }
 
 Connection::~Connection() {
     if (!disposed_) Dispose();

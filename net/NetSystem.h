@@ -1,9 +1,7 @@
 #pragma once
 // The pair of connections (lobby and battle) of the running world. One network system passes
 // from world to world; the lobby connection goes with it, a battle connection ends with its world.
-#include "net/BattleConnection.h"
 #include "net/Connection.h"
-#include "net/LobbyConnection.h"
 
 #include <memory>
 

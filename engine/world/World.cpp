@@ -3,6 +3,8 @@
 #include "engine/EngineLogger.h"
 #include "engine/world/ClassRegistry.h"
 #include "host/Camera.h"
+#include "net/BattleParts.h"
+#include "net/LobbyParts.h"
 #include "net/NetSystem.h"
 
 namespace Engine {
@@ -18,6 +20,9 @@ World::~World() {
 void World::InitWorld() {
     Instance = this;
     if (!NetSystem) {
+        // Connection kinds and their parts are made by name from here on.
+        NetDriver::RegisterLobbyParts();
+        NetDriver::RegisterBattleParts();
         netOwned_ = std::make_unique<NetDriver::NetSystem>();
         NetSystem = netOwned_.get();
         NetSystem->SetWorld(this);

@@ -8,6 +8,8 @@
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/GameMode.h"
 #include "net/BattleLogicLink.h"
+#include "net/BattleParts.h"
+#include "net/LobbyParts.h"
 #include "net/NetSystem.h"
 #include "util/TimerManager.h"
 
@@ -39,6 +41,8 @@ class NetFixture : public EngineFrame {
 protected:
     NetFixture() {
         EXPECT_TRUE(kRecordingBattleMode);
+        NetDriver::RegisterLobbyParts();
+        NetDriver::RegisterBattleParts();
         SceneCalls::calls.clear();
         client.luaInitialised = true;
         Lua("sent = '' UIManager = { Command = function(name, ...)"

@@ -2,6 +2,7 @@
 // episode), answers that restart the count, and the battle watch's reconnect of a dropped link.
 #include "common/LogCapture.h"
 #include "net/BattleConnection.h"
+#include "net/BattleParts.h"
 #include "net/HeartBeatBase.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ TEST(HeartBeatTest, AnAnswerFromAnotherThreadRestartsTheCount) {
 }
 
 TEST(HeartBeatTest, TheBattleWatchLogsOnceAndReconnectsOnlyADroppedLink) {
+    NetDriver::RegisterBattleParts();
     NetDriver::BattleConnection conn;
     conn.socket = NetDriver::SocketRegistry::Create("NetDriver.RakNetUDP");  // never connected
     NetDriver::BattleSyncBeat& beat = *static_cast<NetDriver::BattleSyncBeat*>(

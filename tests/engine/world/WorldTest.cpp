@@ -6,6 +6,7 @@
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/Controller.h"
 #include "engine/world/GameMode.h"
+#include "net/BattleConnection.h"
 #include "net/NetSystem.h"
 #include "util/TimerManager.h"
 

@@ -1,13 +1,9 @@
-#include "net/NetParts.h"
+#include "net/BattleParts.h"
 
 #include "net/BattleConnection.h"
 #include "net/BattleSocketEventHandler.h"
-#include "net/LobbyConnection.h"
-#include "net/LobbySocketEventHandler.h"
 #include "net/RakNetUDP.h"
-#include "net/SystemTCP.h"
 #include "net/messages/GameBattleSocketFactories.h"
-#include "net/messages/LobbyMessages.h"
 
 namespace NetDriver {
 namespace {
@@ -18,15 +14,9 @@ std::unique_ptr<Connection> MakeConnection() {
 }
 
 bool RegisterAll() {
-    Connection::RegisterClass("NetDriver.LobbyConnection", &MakeConnection<LobbyConnection>);
     Connection::RegisterClass("NetDriver.BattleConnection", &MakeConnection<BattleConnection>);
     Connection::RegisterClass("NetDriver.BattleSimulateConnection", &MakeConnection<BattleSimulateConnection>);
     SocketRegistry::Register<RakNetUDP>("NetDriver.RakNetUDP");
-    SocketRegistry::Register<SystemTCP>("NetDriver.SystemTCP");
-    EventHandlerRegistry::Register<LobbySocketEventHandler>("NetDriver.LobbySocketEventHandler");
-    ReceiverFactoryRegistry::Register<GameMsg::GameLobbySocketReceiverFactory>(
-        "GameMsg.GameLobbySocketReceiverFactory");
-    SenderFactoryRegistry::Register<GameMsg::GameLobbySocketSenderFactory>("GameMsg.GameLobbySocketSenderFactory");
     EventHandlerRegistry::Register<BattleSocketEventHandler>("NetDriver.BattleSocketEventHandler");
     ReceiverFactoryRegistry::Register<GameMsg::GameBattleSocketReceiverFactory>(
         "GameMsg.GameBattleSocketReceiverFactory");
@@ -36,7 +26,7 @@ bool RegisterAll() {
 
 }  // namespace
 
-void RegisterNetParts() {
+void RegisterBattleParts() {
     static const bool registered = RegisterAll();
     (void)registered;
 }

@@ -1,0 +1,30 @@
+#include "net/LobbyParts.h"
+
+#include "net/LobbyConnection.h"
+#include "net/LobbySocketEventHandler.h"
+#include "net/SystemTCP.h"
+#include "net/messages/LobbyMessages.h"
+
+namespace NetDriver {
+namespace {
+
+std::unique_ptr<Connection> MakeLobbyConnection() { return std::make_unique<LobbyConnection>(); }
+
+bool RegisterAll() {
+    Connection::RegisterClass("NetDriver.LobbyConnection", &MakeLobbyConnection);
+    SocketRegistry::Register<SystemTCP>("NetDriver.SystemTCP");
+    EventHandlerRegistry::Register<LobbySocketEventHandler>("NetDriver.LobbySocketEventHandler");
+    ReceiverFactoryRegistry::Register<GameMsg::GameLobbySocketReceiverFactory>(
+        "GameMsg.GameLobbySocketReceiverFactory");
+    SenderFactoryRegistry::Register<GameMsg::GameLobbySocketSenderFactory>("GameMsg.GameLobbySocketSenderFactory");
+    return true;
+}
+
+}  // namespace
+
+void RegisterLobbyParts() {
+    static const bool registered = RegisterAll();
+    (void)registered;
+}
+
+}  // namespace NetDriver
