@@ -1,7 +1,7 @@
 #include "app/UIGameClient.h"
 
 #include "app/LuaManager.h"
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"

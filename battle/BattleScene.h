@@ -4,7 +4,7 @@
 // battle shows while the loading screen counts up, starts play on the server's word, then each tick
 // steps the world, updates the views in a fixed order and drains the library's command lines.
 // Presentation is reached through BattleScenePorts. Main thread only.
-#include "battle/BattleScenePorts.h"
+#include "battle/ports/BattleScenePorts.h"
 #include "engine/world/GameMode.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 // 66: the battle is over; the camp field is the winning camp. Disconnects and closes the battle
 // connection without reconnecting, then ends the scene.
-#include "battle/BaseCmdProcesser.h"
+#include "battle/commands/BaseCmdProcesser.h"
 
 namespace Quor {
 

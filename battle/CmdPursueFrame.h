@@ -1,7 +1,7 @@
 #pragma once
 // 64: the library enters (1) or leaves (2) its catch-up replay; the camp field carries the state.
 // While it replays, rendering-only work is skipped.
-#include "battle/BaseCmdProcesser.h"
+#include "battle/commands/BaseCmdProcesser.h"
 
 namespace Quor {
 

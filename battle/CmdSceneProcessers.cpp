@@ -1,12 +1,12 @@
-#include "battle/BattleDataMgr.h"
 #include "battle/BattleScene.h"
 #include "battle/CmdInsEnd.h"
 #include "battle/CmdPursueFrame.h"
-#include "battle/LuaCommandSink.h"
-#include "battle/MonsterCollection.h"
-#include "battle/Summoner.h"
-#include "battle/SummonerCollection.h"
-#include "battle/SummonerSkillComponent.h"
+#include "battle/actors/MonsterCollection.h"
+#include "battle/actors/Summoner.h"
+#include "battle/actors/SummonerCollection.h"
+#include "battle/actors/SummonerSkillComponent.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/ports/LuaCommandSink.h"
 #include "engine/battleworld/BattleEntity.h"
 
 namespace Quor {

@@ -2,7 +2,7 @@
 // Parses the battle library's command lines ("cmd,frame,camp,payload...") and hands each to the processor
 // registered for its number; the frame-number command 63 it handles itself. One handler per battle, made
 // by MainLogic::Init. Main thread only.
-#include "battle/BaseCmdProcesser.h"
+#include "battle/commands/BaseCmdProcesser.h"
 
 #include <array>
 #include <memory>

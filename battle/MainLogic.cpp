@@ -1,7 +1,7 @@
 #include "battle/MainLogic.h"
 
-#include "battle/BattleDataMgr.h"
-#include "battle/JsonAdapter.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/data/JsonAdapter.h"
 #include "engine/EngineLogger.h"
 #include "engine/NativeLibrary.h"
 

@@ -2,12 +2,12 @@
 // alone, per hero; (b) the frame with one state line per hero through the command handler, per hero.
 // Every heap allocation of the program is counted.
 #include "app/SDKManager.h"
-#include "battle/BattleDataMgr.h"
-#include "battle/GameMap.h"
-#include "battle/Hero.h"
-#include "battle/HeroCollection.h"
 #include "battle/LogicCmdHandler.h"
-#include "battle/MapData.h"
+#include "battle/actors/Hero.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/MapData.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigFxProperty.pb.h"
 #include "config/ConfigGlobal.pb.h"

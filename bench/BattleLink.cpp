@@ -2,7 +2,7 @@
 // one thread (whole frame into the ring, decoded into a pooled receiver and queued; then processed
 // and the frame handed on). BM_LoopbackFramesPerSecond: operations sent to the battle test server
 // on loopback and received back through the real transport, the ring and the receivers.
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "host/Debug.h"
 #include "net/BattleConnection.h"
 #include "net/BattleLogicLink.h"

@@ -3,11 +3,11 @@
 // leaves (22) and a new one enters (21). (a) one frame, per monster; (b) a catch-up of 3,000 frames of
 // such lines in one go with rendering off, per frame. Every heap allocation of the program is counted.
 #include "app/SDKManager.h"
-#include "battle/BattleDataMgr.h"
-#include "battle/GameMap.h"
 #include "battle/LogicCmdHandler.h"
-#include "battle/MapData.h"
-#include "battle/MonsterCollection.h"
+#include "battle/actors/MonsterCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/MapData.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigFxProperty.pb.h"
 #include "config/ConfigGlobal.pb.h"

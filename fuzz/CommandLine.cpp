@@ -1,10 +1,10 @@
 // Command lines as the battle library sends them, one per input line, through the handler into a
 // two-camp battle world with its boards and players: frame lines move it, the rest are dispatched or
 // logged and dropped.
-#include "battle/BattleDataMgr.h"
 #include "battle/LogicCmdHandler.h"
-#include "battle/MapData.h"
-#include "battle/SummonerCollection.h"
+#include "battle/actors/SummonerCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/map/MapData.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Debug.h"
 

@@ -1,6 +1,6 @@
 // Terrain files as the battle reads them: parsed, then both boards built and walked along their lanes.
-#include "battle/GameMap.h"
-#include "battle/MapData.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/MapData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/battleworld/BaseEntity.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "util/StringFormat.h"
 #include "util/TypeName.h"

@@ -1,7 +1,7 @@
 #include "engine/battleworld/CmdLogger.h"
 
 #include "app/LuaManager.h"
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "engine/EngineLogger.h"
 #include "host/Application.h"
 

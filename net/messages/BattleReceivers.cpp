@@ -1,7 +1,7 @@
 #include "net/messages/BattleReceivers.h"
 
 #include "app/UIHelper.h"
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
 #include "engine/world/World.h"

@@ -2,7 +2,7 @@
 // UI first, and the worlds during which a battle starter is ignored.
 #include "app/UIGameClient.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/GameInstance.h"

@@ -1,14 +1,14 @@
 #pragma once
 // A battle world over real table files for the actor tests: heroes 1001 and 1002, a few state rows, talent
 // rows, the globals and purchase costs; two 4 x 2 boards; the recording Lua sink, effect pool, alert and HUD.
-#include "battle/ActorViews.h"
-#include "battle/BattleAlert.h"
-#include "battle/BattleDataMgr.h"
-#include "battle/GameMap.h"
-#include "battle/HeroCollection.h"
-#include "battle/LuaCommandSink.h"
-#include "battle/MapData.h"
-#include "battle/SummonerCollection.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/SummonerCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/MapData.h"
+#include "battle/ports/ActorViews.h"
+#include "battle/ports/BattleAlert.h"
+#include "battle/ports/LuaCommandSink.h"
 #include "config/ConfigFxProperty.pb.h"
 #include "config/ConfigGlobal.pb.h"
 #include "config/ConfigHero.pb.h"

@@ -4,9 +4,9 @@
 // journal) or the real libHalvex.so.
 #include "app/SDKManager.h"
 #include "app/VersionManager.h"
-#include "battle/BattleDataMgr.h"
 #include "battle/BattleScene.h"
 #include "battle/MainLogic.h"
+#include "battle/data/BattleDataMgr.h"
 #include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Application.h"

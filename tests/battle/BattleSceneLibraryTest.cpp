@@ -4,7 +4,7 @@
 // frame to the library, then ticks the scene.
 #include "battle/BattleScene.h"
 #include "battle/BattleSceneFixture.h"
-#include "battle/SummonerCollection.h"
+#include "battle/actors/SummonerCollection.h"
 #include "common/LogCapture.h"
 #include "net/BattleFrame.h"
 #include "net/MemoryStream.h"

@@ -3,7 +3,7 @@
 #include "battle/BattleScene.h"
 
 #include "battle/BattleSceneFixture.h"
-#include "battle/SummonerCollection.h"
+#include "battle/actors/SummonerCollection.h"
 #include "common/LogCapture.h"
 #include "config/StaticConfigUtil.h"
 

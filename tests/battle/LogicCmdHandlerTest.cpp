@@ -1,8 +1,8 @@
 // Command lines through the handler: the registry, the frame command, filters, and malformed lines.
 #include "battle/LogicCmdHandler.h"
 
-#include "battle/BattleDataMgr.h"
-#include "battle/SummonerCollection.h"
+#include "battle/actors/SummonerCollection.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/LogCapture.h"
 #include "engine/battleworld/BattleEntity.h"
 

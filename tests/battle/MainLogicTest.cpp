@@ -3,8 +3,8 @@
 #include "battle/MainLogic.h"
 
 #include "app/SDKManager.h"
-#include "battle/BattleDataMgr.h"
-#include "battle/JsonAdapter.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/data/JsonAdapter.h"
 #include "common/LogCapture.h"
 #include "config/ConfigDataGroup.h"
 #include "config/TableFixture.h"

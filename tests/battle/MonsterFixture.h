@@ -4,9 +4,9 @@
 // boss-scale and effect globals, mode rows 1 (PvP) and 2 (PvE) over group 5, wave rows and a PvP boss row
 // for wave 1; both boards with the lane (0,0) (3000,4000) (3000,10000).
 #include "BattleActorFixture.h"
-#include "battle/MonsterCollection.h"
-#include "battle/Pitfall.h"
-#include "battle/Trajectory.h"
+#include "battle/actors/MonsterCollection.h"
+#include "battle/actors/Pitfall.h"
+#include "battle/actors/Trajectory.h"
 #include "config/ConfigModeBase.pb.h"
 #include "config/ConfigMonster.pb.h"
 #include "config/ConfigMonsterGroup.pb.h"

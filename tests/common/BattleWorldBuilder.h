@@ -4,8 +4,8 @@
 // them with random targets and damage. Every rolled-back value lives in an entity history, so the
 // world's hash after a frame is the same whether the frame was run live, caught up or re-run by a
 // rollback. Header-only, so the benchmark program can use it without the test library.
-#include "battle/HeroCollection.h"
-#include "battle/MonsterCollection.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/MonsterCollection.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/battleworld/EntityComponent.h"
 #include "engine/battleworld/SnapshotRecorder.h"

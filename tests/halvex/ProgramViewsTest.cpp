@@ -1,7 +1,7 @@
 // The rules over the client's own JSON views of the loaded tables and terrain play the same battle as
 // over the views the tools build from Configs/.
 #include "app/SDKManager.h"
-#include "battle/JsonAdapter.h"
+#include "battle/data/JsonAdapter.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/TableFixture.h"
 #include "halvex/RulesFixture.h"

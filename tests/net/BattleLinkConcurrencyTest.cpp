@@ -1,7 +1,7 @@
 // The battle link's thread crossings, for ThreadSanitizer: frames delivered on another thread while
 // the main thread drains; the handler cleared from the delivering thread during the drain; and the
 // transport disposed while its thread waits for room in a full ring.
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
 #include "common/HalvexLib.h"
 #include "common/NetFixture.h"

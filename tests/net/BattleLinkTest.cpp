@@ -1,7 +1,7 @@
 // The battle link end to end on loopback: the client's connection, handler, receivers and the real
 // transport of libHalvex.so against the battle test server of tests/peers, started here on a free
 // port. The battle scene is not built here: a recording game mode stands in for its calls.
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
 #include "common/BattleServerRejoin.h"
 #include "common/LogCapture.h"

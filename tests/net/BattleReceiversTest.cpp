@@ -2,7 +2,7 @@
 // the scene's calls, the battle watch, event 202, the Lua UI, the log.
 #include "net/messages/BattleReceivers.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
 #include "engine/EventDispatcher.h"

@@ -3,7 +3,7 @@
 // the limits; the receiver pools.
 #include "net/BattleSocketEventHandler.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/HalvexLib.h"
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"

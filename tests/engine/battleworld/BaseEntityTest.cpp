@@ -1,7 +1,7 @@
 // Battle entities: start and end frames, elapsed frames, configuration loading, owned histories.
 #include "engine/battleworld/BaseEntity.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "engine/battleworld/BattleEntity.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/battleworld/BattleLogger.h"
 
-#include "battle/BattleDataMgr.h"
+#include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/battleworld/CmdLogger.h"

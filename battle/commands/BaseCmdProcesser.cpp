@@ -1,0 +1,38 @@
+#include "battle/commands/BaseCmdProcesser.h"
+
+#include "battle/data/BattleDataMgr.h"
+#include "engine/EngineLogger.h"
+#include "util/MainThread.h"
+
+namespace Quor {
+
+namespace {
+
+// Battle types of the three tutorials.
+constexpr int kGuide1 = 4;
+constexpr int kGuide2 = 5;
+constexpr int kGuide3 = 7;
+
+}  // namespace
+
+void BaseCmdProcesser::Process(int cmd, const std::vector<int>& args, std::string_view msg) {
+    QUOR_ASSERT_MAIN_THREAD("BaseCmdProcesser::Process");
+    pCmd_ = cmd;
+    pMsg_.assign(msg);
+    FrameRate_ = args.size() > 0 ? args[0] : 0;
+    Camp_ = args.size() > 1 ? args[1] : 0;
+    if (IsFilter()) return;
+    OnProcess(args);
+}
+
+bool BaseCmdProcesser::IsFilter() const {
+    const BattleDataMgr* data = BattleDataMgr::Instance();
+    const int type = data->BattleType();
+    if (type != kGuide1 && type != kGuide2 && type != kGuide3) return false;
+    if (Camp_ == data->OwnCamp()) return false;
+    return (pCmd_ >= 21 && pCmd_ <= 26) || pCmd_ == 62;
+}
+
+void BaseCmdProcesser::LogProcessError() const { Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", pMsg_); }
+
+}  // namespace Quor

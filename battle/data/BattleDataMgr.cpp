@@ -1,0 +1,44 @@
+#include "battle/data/BattleDataMgr.h"
+
+#include "battle/data/MonsterWaveMgr.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigModeBaseUnit.pb.h"
+#include "engine/EngineLogger.h"
+
+bool BattleDataMgr::SetBattleType(int type) {
+    battleType = type;
+    modeUnit = nullptr;
+    if (type == 0) return true;
+    modeUnit = Engine::ConfigDataGroup<Config::ConfigModeBaseUnit>::Instance()->Get(type);
+    if (!modeUnit) {
+        Engine::EngineLogger::LogErrorFormat("SetBattleType: no mode row for battle type {0}", type);
+        return false;
+    }
+    MonsterWaveMgr::Instance()->SetGroupId(modeUnit->monstergroupid());
+    return true;
+}
+
+bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed) {
+    randomSeed = seed;
+    HeroesInfo = heroes;
+    hasSelfRoster = false;
+    for (const HEROINFO& info : HeroesInfo) {
+        if (info.IduserPs.value_or(std::string()) != selfPsUser) continue;
+        selfIdUser = static_cast<int>(info.Iduser);
+        ownCamp = static_cast<int>(info.Camp);
+        hasSelfRoster = true;
+    }
+    if (!hasSelfRoster) Engine::EngineLogger::LogErrorFormat("SetBattleData: no roster of user {0}", selfPsUser);
+    return hasSelfRoster;
+}
+
+void BattleDataMgr::ClearHeroesInfo() {
+    HeroesInfo.clear();
+    hasSelfRoster = false;
+}
+
+CampState BattleDataMgr::GetCampState(int camp) const {
+    if (battleType != MeleeBattleType) return CampState::Normal;
+    auto it = campStates.find(camp);
+    return it == campStates.end() ? CampState::Normal : it->second;
+}

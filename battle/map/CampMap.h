@@ -1,0 +1,68 @@
+#pragma once
+// One board of the battle map: its hero cells and its lane, a polyline measured in distance walked.
+// Every position it gives carries the board's display offset and scale.
+#include "battle/map/MapData.h"
+#include "engine/battleworld/FVector2.h"
+#include "host/Math.h"
+
+#include <map>
+#include <vector>
+
+namespace Quor {
+
+struct Cell {
+    int Index = 0;
+    Engine::FVector2 Pos;
+};
+
+class CampMap {
+public:
+    explicit CampMap(const CampData& campData, const Host::Vector3& offset = {}, float scale = 1.0f);
+    CampMap(const CampMap&) = delete;
+    CampMap& operator=(const CampMap&) = delete;
+
+    // The terrain record the board was built from.
+    const CampData& Data() const { return data; }
+    const Host::Vector3& OffsetPos() const { return offsetPos; }
+    float Scale() const { return scale; }
+
+    // The lane's length: the last cumulative distance, 0 without points.
+    int TotalDist() const { return wayStepDist.empty() ? 0 : wayStepDist.back(); }
+    const std::vector<int>& WayStepDist() const { return wayStepDist; }
+    const std::vector<Engine::FVector2>& WayStepOriented() const { return wayStepOriented; }
+    const std::vector<int>& WayStepOrientedMagnitude() const { return wayStepOrientedMagnitude; }
+    const std::map<int, Cell>& Cells() const { return cells; }
+
+    // The cell of an index, or null.
+    const Cell* GetCell(int index) const;
+    int CellCount() const { return static_cast<int>(cells.size()); }
+    // Lane point `index` with this board's offset and scale; (0, 0) plain outside the points.
+    Engine::FVector2 GetPoint(int index) const;
+    // Lane point `index` in world units, without offset or scale.
+    Host::Vector3 PointVector3(int index) const;
+    // The segment holding a walked distance and the distance walked into it; -1 past the lane's end
+    // or on a lane of fewer than two points.
+    int FindMoveSegmentIndex(int moveDist, int& offsetDist) const;
+    // The position at a walked distance; the segment index, or -1 with lane point 0.
+    int GetOffsetPoint(int offsetDist, Engine::FVector2& pos) const;
+    Engine::FVector2 SuperPoint() const { return At(data.superPoint); }
+    Engine::FVector2 CenterPoint() const { return At(data.centerPoint); }
+
+    // Forgets data, cells and lane tables.
+    void Dispose();
+    bool IsDispose() const { return isDispose; }
+
+private:
+    Engine::FVector2 At(const MVector2& p) const { return Engine::FVector2(p.x, p.y, offsetPos, scale); }
+
+    CampData data;
+    Host::Vector3 offsetPos;
+    float scale;
+    std::map<int, Cell> cells;
+    std::vector<int> wayStepDist;
+    std::vector<Engine::FVector2> wayStepOriented;
+    std::vector<int> wayStepOrientedMagnitude;
+    bool isDispose = false;
+};
+
+}  // namespace Quor
