@@ -7,10 +7,10 @@
 #include "engine/GameInstance.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
-#include "net/BattleTestSettings.h"
-#include "net/JsonObject.h"
 #include "net/NetSystem.h"
-#include "net/messages/LobbyMsg.h"
+#include "net/battle/BattleTestSettings.h"
+#include "net/codec/JsonObject.h"
+#include "net/codec/LobbyMsg.h"
 
 #include <string>
 #include <vector>

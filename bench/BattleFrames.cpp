@@ -1,13 +1,13 @@
 // Frames per second through the battle frame writer (record -> body -> packed frame) and reader
 // (frame check -> view -> record), for a small operation and a four-player roster, with the heap
 // allocations per frame.
-#include "net/BaseStructRecv.h"
-#include "net/BaseStructSend.h"
-#include "net/BattleFrame.h"
-#include "net/ProtoBufShared.h"
+#include "net/messages/BaseStructRecv.h"
+#include "net/messages/BaseStructSend.h"
+#include "net/messages/BattleFrame.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgHero.h"
+#include "net/messages/ProtoBufShared.h"
 #include "tests/common/AllocationCounter.h"
 #include "tests/common/BattleMessages.h"
 

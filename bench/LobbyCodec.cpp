@@ -1,8 +1,8 @@
 // Encode and decode throughput of the lobby schema codec, and of the same message through the
 // Node.js peer (npm pomelo-protobuf) timed inside one node run, so both figures come from one
 // run of this program. items_per_second compares the two.
-#include "net/MsgDecoder.h"
-#include "net/MsgEncoder.h"
+#include "net/codec/MsgDecoder.h"
+#include "net/codec/MsgEncoder.h"
 #include "tests/net/NodePeer.h"
 
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // loopback (the real TCP transport and lobby handler), and the client's own cost per message
 // (encode and package a request; reassemble, decode, read and apply its response) without a peer.
 #include "host/Debug.h"
-#include "net/LobbyConnection.h"
-#include "net/LobbySocketEventHandler.h"
-#include "net/PackageProtocol.h"
-#include "net/SystemTCP.h"
-#include "net/messages/LobbyMessages.h"
+#include "net/codec/PackageProtocol.h"
+#include "net/lobby/LobbyConnection.h"
+#include "net/lobby/LobbyMessages.h"
+#include "net/lobby/LobbySocketEventHandler.h"
+#include "net/lobby/SystemTCP.h"
 #include "tests/common/LobbyServerProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,10 @@
 // Battle frames as the transport delivers them: the frame check, the view and the record reader
 // of the frame's id, as the battle handler chains them. The id comes from the head when the first
 // input byte is even, else from the first two bytes (so mismatches are tried too).
-#include "net/BattleFrame.h"
+#include "net/messages/BattleFrame.h"
 
 #include "host/Debug.h"
-#include "net/BaseStructRecv.h"
-#include "net/ProtoBufShared.h"
+#include "net/messages/BaseStructRecv.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgErrorCode.h"
@@ -19,6 +18,7 @@
 #include "net/messages/MsgSycFrameNum.h"
 #include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
+#include "net/messages/ProtoBufShared.h"
 
 #include <cstddef>
 #include <cstdint>

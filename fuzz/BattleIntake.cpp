@@ -3,11 +3,11 @@
 // frames. Each input is a list of frames: 2 bytes of delivered length (up to 2100) and 2 of the
 // reported id, then the frame's bytes (as many as the input still has).
 #include "host/Debug.h"
-#include "net/BattleConnection.h"
-#include "net/BattleLogicLink.h"
-#include "net/BattleParts.h"
-#include "net/BattleSocketEventHandler.h"
-#include "net/LobbyParts.h"
+#include "net/battle/BattleConnection.h"
+#include "net/battle/BattleLogicLink.h"
+#include "net/battle/BattleParts.h"
+#include "net/battle/BattleSocketEventHandler.h"
+#include "net/lobby/LobbyParts.h"
 
 #include <cstddef>
 #include <cstdint>

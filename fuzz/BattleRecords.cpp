@@ -1,8 +1,8 @@
 // Every record reader of the battle catalogue on arbitrary bodies (the first byte picks the
 // record). A body that reads must write again, and its writing must read back to the same record.
-#include "net/MemoryStream.h"
-#include "net/ProtoReader.h"
-#include "net/ProtoWriter.h"
+#include "net/codec/MemoryStream.h"
+#include "net/codec/ProtoReader.h"
+#include "net/codec/ProtoWriter.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgErrorCode.h"

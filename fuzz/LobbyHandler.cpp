@@ -1,10 +1,10 @@
 // The lobby handler's reassembly and dispatch fed arbitrary bytes in arbitrary chunks, as the TCP
 // transport's reads would deliver them; the queued receivers are then applied (with no world).
 #include "host/Debug.h"
-#include "net/LobbyConnection.h"
-#include "net/LobbySocketEventHandler.h"
-#include "net/PackageProtocol.h"
-#include "net/messages/LobbyMessages.h"
+#include "net/codec/PackageProtocol.h"
+#include "net/lobby/LobbyConnection.h"
+#include "net/lobby/LobbyMessages.h"
+#include "net/lobby/LobbySocketEventHandler.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Lobby packages and message headers from the server: package decode, then the message decode of
 // a protocol with pending requests and a small schema table, as the lobby handler chains them.
 #include "host/Debug.h"
-#include "net/LobbyMessageProtocol.h"
-#include "net/PackageProtocol.h"
+#include "net/codec/LobbyMessageProtocol.h"
+#include "net/codec/PackageProtocol.h"
 
 #include <cstddef>
 #include <cstdint>

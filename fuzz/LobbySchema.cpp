@@ -1,8 +1,8 @@
 // The schema payload decoder on arbitrary payloads, over a table with every value type, nested,
 // shared and self-referential message types. A payload that decodes must encode again, and that
 // encoding must decode without failure.
-#include "net/MsgDecoder.h"
-#include "net/MsgEncoder.h"
+#include "net/codec/MsgDecoder.h"
+#include "net/codec/MsgEncoder.h"
 
 #include <cstddef>
 #include <cstdint>

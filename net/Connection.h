@@ -5,13 +5,13 @@
 // number of attempts, each step told to the Lua UI. The state is written by network threads on
 // failures (Reconnect) and takes effect at the next tick.
 #include "engine/world/WorldContext.h"
-#include "net/BaseStructSend.h"
 #include "net/ConnectionInfo.h"
 #include "net/HeartBeatBase.h"
 #include "net/IReceiver.h"
 #include "net/Socket.h"
 #include "net/SocketEventHandler.h"
 #include "net/SocketReceiverFactory.h"
+#include "net/messages/BaseStructSend.h"
 
 #include <any>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "engine/EngineLogger.h"
 #include "net/Connection.h"
-#include "net/messages/LobbyMsg.h"
+#include "net/codec/LobbyMsg.h"
 
 namespace NetDriver {
 

@@ -1,8 +1,8 @@
 #include "net/SocketEventHandler.h"
 
 #include "engine/EngineLogger.h"
-#include "net/BaseStructRecv.h"
 #include "net/Connection.h"
+#include "net/messages/BaseStructRecv.h"
 
 #include <chrono>
 

@@ -3,9 +3,9 @@
 #include "engine/EngineLogger.h"
 #include "engine/world/ClassRegistry.h"
 #include "host/Camera.h"
-#include "net/BattleParts.h"
-#include "net/LobbyParts.h"
 #include "net/NetSystem.h"
+#include "net/battle/BattleParts.h"
+#include "net/lobby/LobbyParts.h"
 
 namespace Engine {
 

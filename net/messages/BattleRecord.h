@@ -13,9 +13,9 @@
 //   packed (one key per element);
 // - Clear sets every field to its default: numbers to `Value(n)` (0 when none is given), lists
 //   emptied, texts to the empty text unless the default is `kAbsent`.
-#include "net/JsonObject.h"
-#include "net/ProtoReader.h"
-#include "net/ProtoWriter.h"
+#include "net/codec/JsonObject.h"
+#include "net/codec/ProtoReader.h"
+#include "net/codec/ProtoWriter.h"
 
 #include <cstddef>
 #include <cstdint>

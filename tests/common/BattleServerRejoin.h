@@ -3,14 +3,14 @@
 // rejoins from a second connection and asks for the battle so far: every frame each connection got.
 #include "common/BattleServerProcess.h"
 #include "common/RaknetClient.h"
-#include "net/BaseStructSend.h"
-#include "net/ProtoBufShared.h"
-#include "net/ProtoReader.h"
+#include "net/codec/ProtoReader.h"
+#include "net/messages/BaseStructSend.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgLoginBSRate.h"
 #include "net/messages/MsgUserToken.h"
+#include "net/messages/ProtoBufShared.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The real libHalvex.so's battle entry points, resolved by name, and battle frames written by hand for it.
 #include "engine/NativeLibrary.h"
 #include "halvex/Halvex.h"
-#include "net/BattleFrame.h"
+#include "net/messages/BattleFrame.h"
 
 #include <cstdint>
 #include <initializer_list>

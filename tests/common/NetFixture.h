@@ -7,10 +7,10 @@
 #include "engine/GameInstance.h"
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/GameMode.h"
-#include "net/BattleLogicLink.h"
-#include "net/BattleParts.h"
-#include "net/LobbyParts.h"
 #include "net/NetSystem.h"
+#include "net/battle/BattleLogicLink.h"
+#include "net/battle/BattleParts.h"
+#include "net/lobby/LobbyParts.h"
 #include "util/TimerManager.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The rules' own frame reader and writer against the client's battle records: the same bytes both ways.
 #include "halvex/rules/Wire.h"
 
-#include "net/MemoryStream.h"
-#include "net/ProtoReader.h"
-#include "net/ProtoWriter.h"
+#include "net/codec/MemoryStream.h"
+#include "net/codec/ProtoReader.h"
+#include "net/codec/ProtoWriter.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"
 #include "net/messages/MsgHero.h"

@@ -5,8 +5,8 @@
 
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
-#include "net/BattleConnection.h"
-#include "net/BattleSocketEventHandler.h"
+#include "net/battle/BattleConnection.h"
+#include "net/battle/BattleSocketEventHandler.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"

@@ -1,9 +1,9 @@
 // Heartbeats on a manual clock: beats, the time-out after four unanswered beats (logged once per
 // episode), answers that restart the count, and the battle watch's reconnect of a dropped link.
 #include "common/LogCapture.h"
-#include "net/BattleConnection.h"
-#include "net/BattleParts.h"
 #include "net/HeartBeatBase.h"
+#include "net/battle/BattleConnection.h"
+#include "net/battle/BattleParts.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,9 @@
 // flag; a query (1010) is answered with the battle so far: 1010 start, the operations in as many
 // 1011 as the frame's body limit needs, 1010 over. The server exits when its players have all left
 // (for the linger time) or at the time limit.
-#include "net/BaseStructRecv.h"
-#include "net/BaseStructSend.h"
-#include "net/BattleFrame.h"
-#include "net/ProtoBufShared.h"
+#include "net/messages/BaseStructRecv.h"
+#include "net/messages/BaseStructSend.h"
+#include "net/messages/BattleFrame.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgAction.h"
 #include "net/messages/MsgBattleOpt.h"
@@ -24,6 +23,7 @@
 #include "net/messages/MsgSycFrameNum.h"
 #include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
+#include "net/messages/ProtoBufShared.h"
 
 #include <enet/enet.h>
 

@@ -6,8 +6,8 @@
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/Controller.h"
 #include "engine/world/GameMode.h"
-#include "net/BattleConnection.h"
 #include "net/NetSystem.h"
+#include "net/battle/BattleConnection.h"
 #include "util/TimerManager.h"
 
 #include <gtest/gtest.h>
