@@ -331,7 +331,9 @@ std::optional<SpriteRef> UIPackage::GetSprite(std::string_view spriteName) const
     SpriteRef r;
     r.texture = atlas_;
     // Atlas rows are stored bottom to top: v runs up from the bottom.
-    r.uv = {s.rect[0] / w, (h - s.rect[1] - s.rect[3]) / h, s.rect[2] / w, s.rect[3] / h};
+    // Half a texel inside, so that filtering never reads the neighbouring sprite or the gap.
+    r.uv = {(s.rect[0] + 0.5f) / w, (h - s.rect[1] - s.rect[3] + 0.5f) / h, (s.rect[2] - 1.0f) / w,
+            (s.rect[3] - 1.0f) / h};
     for (int i = 0; i < 4; ++i) r.border[i] = s.border[i];
     return r;
 }
