@@ -134,8 +134,8 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
         .Method("ListenEvent", [](Gui::Controller& c, const std::string& event, bool on) {
             if (event != "onChanged") throw std::runtime_error("Controller has no event " + event);
             const std::uint64_t id = c.id();
-            c.onChanged = on ? std::function<void(Gui::Controller&)>([id](Gui::Controller&) { Send(id, "onChanged"); })
-                             : nullptr;
+            c.onChanged =
+                on ? std::function<void(Gui::Controller&)>([id](Gui::Controller&) { Send(id, "onChanged"); }) : nullptr;
         });
     m.Class<GObject>("GObject")
         .LiveCheck([](const GObject* o) { return Gui::Objects::IsAlive(o) || o == &Gui::GRoot::inst(); })
@@ -148,33 +148,39 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
         .Method("GetWidth", [](GObject& o) { return o.width(); })
         .Method("GetHeight", [](GObject& o) { return o.height(); })
         .Method("SetSize", [](GObject& o, float w, float h) { o.SetSize(w, h); })
-        .Method("SetScale", [](GObject& o, float x, float y) { o.scaleX = Gui::ClampExtent(x), o.scaleY = Gui::ClampExtent(y); })
-        .Method("SetPivot", [](GObject& o, float x, float y) { o.pivotX = Gui::ClampExtent(x), o.pivotY = Gui::ClampExtent(y); })
+        .Method("SetScale",
+                [](GObject& o, float x, float y) { o.scaleX = Gui::ClampExtent(x), o.scaleY = Gui::ClampExtent(y); })
+        .Method("SetPivot",
+                [](GObject& o, float x, float y) { o.pivotX = Gui::ClampExtent(x), o.pivotY = Gui::ClampExtent(y); })
         .Method("GetAlpha", [](GObject& o) { return o.alpha; })
         .Method("SetAlpha", [](GObject& o, float a) { o.alpha = std::isnan(a) ? 1.0f : std::clamp(a, 0.0f, 1.0f); })
         .Method("IsVisible", [](GObject& o) { return o.visible; })
         .Method("SetVisible", [](GObject& o, bool v) { o.visible = v; })
         .Method("IsTouchable", [](GObject& o) { return o.touchable; })
         .Method("SetTouchable", [](GObject& o, bool v) { o.touchable = v; })
-        .Method("GetData", [](GObject& o) {
-            const auto* v = std::any_cast<LuaBind::LuaValue>(&o.data);
-            return v ? *v : LuaBind::LuaValue();
-        })
+        .Method("GetData",
+                [](GObject& o) {
+                    const auto* v = std::any_cast<LuaBind::LuaValue>(&o.data);
+                    return v ? *v : LuaBind::LuaValue();
+                })
         .Method("SetData", [](GObject& o, LuaBind::LuaValue v) { o.data = std::move(v); })
         .Method("GetParent", [](GObject& o) -> GObject* { return o.parent(); })
-        .Method("GlobalToLocal", [](GObject& o, float x, float y) {
-            const auto p = o.GlobalToLocal({x, y});
-            return std::tuple<double, double>(p.x, p.y);
-        })
-        .Method("LocalToGlobal", [](GObject& o, float x, float y) {
-            const auto p = o.LocalToGlobal({x, y});
-            return std::tuple<double, double>(p.x, p.y);
-        })
+        .Method("GlobalToLocal",
+                [](GObject& o, float x, float y) {
+                    const auto p = o.GlobalToLocal({x, y});
+                    return std::tuple<double, double>(p.x, p.y);
+                })
+        .Method("LocalToGlobal",
+                [](GObject& o, float x, float y) {
+                    const auto p = o.LocalToGlobal({x, y});
+                    return std::tuple<double, double>(p.x, p.y);
+                })
         .Method("MakeFullScreen", [](GObject& o) { o.MakeFullScreen(); })
-        .Method("Dispose", [](GObject& o) {
-            if (&o == &Gui::GRoot::inst()) throw std::runtime_error("the root cannot be disposed");
-            o.Dispose();
-        })
+        .Method("Dispose",
+                [](GObject& o) {
+                    if (&o == &Gui::GRoot::inst()) throw std::runtime_error("the root cannot be disposed");
+                    o.Dispose();
+                })
         .Method("GetChild", [](GObject& o, const std::string& n) { return Comp(o).GetChild(n); })
         .Method("GetChildByPath", [](GObject& o, const std::string& p) { return Comp(o).GetChildByPath(p); })
         .Method("GetChildAt", [](GObject& o, int i) { return Comp(o).GetChildAt(i); })
@@ -183,36 +189,45 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
         .Method("RemoveChild", [](GObject& o, GObject& c) { Comp(o).RemoveChild(c); })
         .Method("RemoveChildren", [](GObject& o) { Comp(o).RemoveChildren(); })
         .Method("GetController", [](GObject& o, const std::string& n) { return Comp(o).GetController(n); })
-        .Method("GetText", [](GObject& o) {
-            auto* t = TextOf(o);
-            return t ? t->text() : std::string();
-        })
-        .Method("SetText", [](GObject& o, const std::string& s) {
-            if (auto* t = TextOf(o)) t->SetText(s);
-        })
-        .Method("SetColor", [](GObject& o, const std::string& c) {
-            auto color = Gui::ParseColor(c);
-            if (!color) throw std::runtime_error("not a colour: " + c);
-            if (auto* t = TextOf(o)) t->color = *color;
-        })
-        .Method("SetFontSize", [](GObject& o, int n) {
-            if (auto* t = TextOf(o)) t->SetFontSize(n);
-        })
+        .Method("GetText",
+                [](GObject& o) {
+                    auto* t = TextOf(o);
+                    return t ? t->text() : std::string();
+                })
+        .Method("SetText",
+                [](GObject& o, const std::string& s) {
+                    if (auto* t = TextOf(o)) t->SetText(s);
+                })
+        .Method("SetColor",
+                [](GObject& o, const std::string& c) {
+                    auto color = Gui::ParseColor(c);
+                    if (!color) throw std::runtime_error("not a colour: " + c);
+                    if (auto* t = TextOf(o)) t->color = *color;
+                })
+        .Method("SetFontSize",
+                [](GObject& o, int n) {
+                    if (auto* t = TextOf(o)) t->SetFontSize(n);
+                })
         .Method("IsSelected", [](GObject& o) { return As<Gui::GButton>(o, Gui::ObjectKind::Button).selected(); })
         .Method("SetSelected", [](GObject& o, bool v) { As<Gui::GButton>(o, Gui::ObjectKind::Button).SetSelected(v); })
         .Method("IsEnabled", [](GObject& o) { return As<Gui::GButton>(o, Gui::ObjectKind::Button).enabled(); })
         .Method("SetEnabled", [](GObject& o, bool v) { As<Gui::GButton>(o, Gui::ObjectKind::Button).SetEnabled(v); })
-        .Method("SetIcon", [](GObject& o, const std::string& u) { As<Gui::GButton>(o, Gui::ObjectKind::Button).SetIcon(u); })
+        .Method("SetIcon",
+                [](GObject& o, const std::string& u) { As<Gui::GButton>(o, Gui::ObjectKind::Button).SetIcon(u); })
         .Method("GetValue", [](GObject& o) { return As<Gui::GProgressBar>(o, Gui::ObjectKind::Progress).value(); })
-        .Method("SetValue", [](GObject& o, double v) { As<Gui::GProgressBar>(o, Gui::ObjectKind::Progress).SetValue(v); })
+        .Method("SetValue",
+                [](GObject& o, double v) { As<Gui::GProgressBar>(o, Gui::ObjectKind::Progress).SetValue(v); })
         .Method("GetMax", [](GObject& o) { return As<Gui::GProgressBar>(o, Gui::ObjectKind::Progress).max(); })
         .Method("SetMax", [](GObject& o, double v) { As<Gui::GProgressBar>(o, Gui::ObjectKind::Progress).SetMax(v); })
         .Method("GetURL", [](GObject& o) { return As<Gui::GLoader>(o, Gui::ObjectKind::Loader).url(); })
-        .Method("SetURL", [](GObject& o, const std::string& u) { As<Gui::GLoader>(o, Gui::ObjectKind::Loader).SetURL(u); })
+        .Method("SetURL",
+                [](GObject& o, const std::string& u) { As<Gui::GLoader>(o, Gui::ObjectKind::Loader).SetURL(u); })
         .Method("SetNumItems", [](GObject& o, int n) { As<Gui::GList>(o, Gui::ObjectKind::List).SetNumItems(n); })
         .Method("GetNumItems", [](GObject& o) { return As<Gui::GList>(o, Gui::ObjectKind::List).numItems(); })
-        .Method("AddItemFromPool", [](GObject& o) { return As<Gui::GList>(o, Gui::ObjectKind::List).AddItemFromPool(); })
-        .Method("RemoveChildrenToPool", [](GObject& o) { As<Gui::GList>(o, Gui::ObjectKind::List).RemoveChildrenToPool(); })
+        .Method("AddItemFromPool",
+                [](GObject& o) { return As<Gui::GList>(o, Gui::ObjectKind::List).AddItemFromPool(); })
+        .Method("RemoveChildrenToPool",
+                [](GObject& o) { As<Gui::GList>(o, Gui::ObjectKind::List).RemoveChildrenToPool(); })
         .Method("ScrollToView", [](GObject& o, int i) { As<Gui::GList>(o, Gui::ObjectKind::List).ScrollToView(i); })
         .Method("GetScrollPos", [](GObject& o) { return As<Gui::GList>(o, Gui::ObjectKind::List).scrollPos(); })
         .Method("SetScrollPos", [](GObject& o, float y) { As<Gui::GList>(o, Gui::ObjectKind::List).SetScrollPos(y); })
@@ -230,11 +245,10 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
                 })
                                        : nullptr;
             } else if (event == "onClickItem") {
-                list.onClickItem =
-                    on ? std::function<void(GObject&)>([id](GObject& item) {
-                        Send(id, "onClickItem", {LuaBind::LuaValue(static_cast<std::int64_t>(item.id()))});
-                    })
-                       : nullptr;
+                list.onClickItem = on ? std::function<void(GObject&)>([id](GObject& item) {
+                    Send(id, "onClickItem", {LuaBind::LuaValue(static_cast<std::int64_t>(item.id()))});
+                })
+                                      : nullptr;
             } else {
                 throw std::runtime_error("GObject has no event " + event);
             }

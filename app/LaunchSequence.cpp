@@ -1,18 +1,17 @@
 #include "app/LaunchSequence.h"
 
-#include "app/UILoadingView.h"
-#include "gui/GRoot.h"
-#include "gui/UIPackage.h"
-
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
+#include "app/UILoadingView.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/Localization.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 
 LaunchSequence::LaunchSequence() = default;
 
@@ -93,8 +92,12 @@ void LaunchSequence::InitUIBackstage() {
     if (!loadingView_) {
         // The hot update's retries reach the version manager once it offers them; until then they log.
         UI::LoadingActions actions;
-        actions.downloadResPkg = [] { Engine::EngineLogger::LogWarning("LoadingView: no resource package download on this build"); };
-        actions.retryCheckUpdate = [] { Engine::EngineLogger::LogWarning("LoadingView: no update check on this build"); };
+        actions.downloadResPkg = [] {
+            Engine::EngineLogger::LogWarning("LoadingView: no resource package download on this build");
+        };
+        actions.retryCheckUpdate = [] {
+            Engine::EngineLogger::LogWarning("LoadingView: no update check on this build");
+        };
         actions.openUrl = [](const std::string& url) { UI::OpenStoreUrl(url); };
         loadingView_ = std::make_unique<UI::UILoadingView>(std::move(actions));
         loadingView_->ShowView();

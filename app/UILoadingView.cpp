@@ -83,8 +83,7 @@ void UILoadingView::ShowView() {
         view_ = made, viewId_ = made->id();
         made->MakeFullScreen();
         Gui::GRoot::inst().AddChild(*made);
-        if (auto* confirm = made->asComponent()->GetChildByPath("ViewConfirm.frame"))
-            frame_ = confirm->asComponent();
+        if (auto* confirm = made->asComponent()->GetChildByPath("ViewConfirm.frame")) frame_ = confirm->asComponent();
     }
     auto& events = Engine::EventDispatcher::Global();
     events.Regist(EVENT_CHECK_UPDATE_FAIL, Act<int>(this, &UILoadingView::OnCheckUpdateFail));

@@ -48,7 +48,8 @@ void DrawSprite(std::vector<Pixel>& atlas, int atlasW, const Gui::UIPackage::Spr
             const float px = x + 0.5f, py = y + 0.5f;
             const float outer = Coverage(px, py, static_cast<float>(w), static_cast<float>(h), r);
             const float lw = s.line.empty() ? 0.0f : s.lineWidth;
-            const float inner = lw > 0 ? Coverage(px - lw, py - lw, w - 2 * lw, h - 2 * lw, std::max(0.0f, r - lw)) : 1.0f;
+            const float inner =
+                lw > 0 ? Coverage(px - lw, py - lw, w - 2 * lw, h - 2 * lw, std::max(0.0f, r - lw)) : 1.0f;
             const bool inside = px > lw && py > lw && px < w - lw && py < h - lw;
             const float f = inside ? inner : 0.0f;
             Pixel& p = atlas[static_cast<std::size_t>(y0 + y) * atlasW + (x0 + x)];

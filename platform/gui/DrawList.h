@@ -22,9 +22,7 @@ struct Batch {
 
 struct DrawList {
     // Starts an object: its id and box in root units; its quads follow.
-    void BeginObject(std::uint64_t id, const Rect& box) {
-        objectId_ = id, objectBox_ = box, cachedTexture_ = nullptr;
-    }
+    void BeginObject(std::uint64_t id, const Rect& box) { objectId_ = id, objectBox_ = box, cachedTexture_ = nullptr; }
     // A quad in root units; cut to `clip` when given (the texture coordinates follow the cut).
     void AddQuad(const std::shared_ptr<const Host::Texture2D>& texture, Rect rect, Rect uv, Rgba color,
                  const Rect* clip);

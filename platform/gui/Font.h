@@ -19,8 +19,8 @@ enum class AlignType { Left, Center, Right };
 enum class VertAlignType { Top, Middle, Bottom };
 
 struct GlyphQuad {
-    Rect rect;       // in the text's own units, from its top left
-    Rect uv;         // in the atlas, 0..1, v up
+    Rect rect;  // in the text's own units, from its top left
+    Rect uv;    // in the atlas, 0..1, v up
     std::uint32_t line = 0;
 };
 

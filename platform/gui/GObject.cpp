@@ -104,7 +104,8 @@ Vec2 GObject::LocalToGlobal(Vec2 p) const {
     for (const GObject* o = this; o && o != &GRoot::inst(); o = o->parent_) {
         const float px = o->pivotX * o->w_, py = o->pivotY * o->h_;
         p = {o->x_ + px + (p.x - px) * o->scaleX, o->y_ + py + (p.y - py) * o->scaleY};
-        if (o->parent_ && o->parent_->kind_ == ObjectKind::List) p.y -= static_cast<const GList*>(o->parent_)->scrollPos();
+        if (o->parent_ && o->parent_->kind_ == ObjectKind::List)
+            p.y -= static_cast<const GList*>(o->parent_)->scrollPos();
     }
     return p;
 }
@@ -115,7 +116,8 @@ Vec2 GObject::GlobalToLocal(Vec2 p) const {
     for (const GObject* o = this; o && o != &GRoot::inst(); o = o->parent_) chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const GObject* o = *it;
-        if (o->parent_ && o->parent_->kind_ == ObjectKind::List) p.y += static_cast<const GList*>(o->parent_)->scrollPos();
+        if (o->parent_ && o->parent_->kind_ == ObjectKind::List)
+            p.y += static_cast<const GList*>(o->parent_)->scrollPos();
         const float px = o->pivotX * o->w_, py = o->pivotY * o->h_;
         const float sx = o->scaleX == 0 ? 1.0f : o->scaleX, sy = o->scaleY == 0 ? 1.0f : o->scaleY;
         p = {(p.x - o->x_ - px) / sx + px, (p.y - o->y_ - py) / sy + py};
@@ -363,8 +365,8 @@ void GComponent::ApplyControllers() {
     for (const auto& c : children_) {
         if (c->gearController.empty()) continue;
         const Controller* ctrl = GetController(c->gearController);
-        c->gearShown_ = !ctrl || std::find(c->gearPages.begin(), c->gearPages.end(), ctrl->selectedIndex()) !=
-                                     c->gearPages.end();
+        c->gearShown_ =
+            !ctrl || std::find(c->gearPages.begin(), c->gearPages.end(), ctrl->selectedIndex()) != c->gearPages.end();
     }
 }
 
@@ -412,7 +414,8 @@ void GButton::SetTitle(std::string text) {
 }
 
 void GButton::SetIcon(std::string url) {
-    if (GObject* i = GetChild("icon"); i && i->kind() == ObjectKind::Loader) static_cast<GLoader*>(i)->SetURL(std::move(url));
+    if (GObject* i = GetChild("icon"); i && i->kind() == ObjectKind::Loader)
+        static_cast<GLoader*>(i)->SetURL(std::move(url));
 }
 
 void GButton::SetSelected(bool on) {
@@ -486,8 +489,10 @@ void GList::SetScrollPos(float y) {
 void GList::ScrollToView(int index) {
     const GObject* item = GetChildAt(index);
     if (!item) return;
-    if (item->y() < scroll_) SetScrollPos(item->y());
-    else if (item->y() + item->height() > scroll_ + h_) SetScrollPos(item->y() + item->height() - h_);
+    if (item->y() < scroll_)
+        SetScrollPos(item->y());
+    else if (item->y() + item->height() > scroll_ + h_)
+        SetScrollPos(item->y() + item->height() - h_);
 }
 
 GObject* GList::AddItemFromPool() {

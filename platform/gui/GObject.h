@@ -33,8 +33,8 @@ const char* KindName(ObjectKind kind);
 // A region of a texture: an atlas sprite, an outside texture, or nothing.
 struct SpriteRef {
     std::shared_ptr<const Host::Texture2D> texture;
-    Rect uv;                   // 0..1, v up
-    float border[4] = {};      // nine-slice borders in units: left, top, right, bottom
+    Rect uv;               // 0..1, v up
+    float border[4] = {};  // nine-slice borders in units: left, top, right, bottom
     bool Valid() const { return texture != nullptr; }
 };
 

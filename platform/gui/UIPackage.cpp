@@ -60,7 +60,7 @@ Rgba ColorOf(const Json& j, const char* key, const std::string& where, Rgba fall
 }
 
 const std::set<std::string>& Kinds() {
-    static const std::set<std::string> kinds{"component", "image", "text",  "button",
+    static const std::set<std::string> kinds{"component", "image",  "text",  "button",
                                              "progress",  "loader", "graph", "list"};
     return kinds;
 }
@@ -102,7 +102,8 @@ bool SplitURL(std::string_view url, const UIPackage*& package, std::string& item
 
 void CheckComponent(const UIPackage& pkg, const std::string& name, const Json& c, bool source,
                     std::vector<std::string>& stack) {
-    if (static_cast<int>(stack.size()) >= kMaxNesting) throw Invalid(name + " nests deeper than " + std::to_string(kMaxNesting));
+    if (static_cast<int>(stack.size()) >= kMaxNesting)
+        throw Invalid(name + " nests deeper than " + std::to_string(kMaxNesting));
     stack.push_back(name);
     const std::string where = pkg.name() + "/" + name;
     float size[2] = {};
@@ -121,7 +122,8 @@ void CheckComponent(const UIPackage& pkg, const std::string& name, const Json& c
     }
     const Json& children = c.contains("children") ? c["children"] : Json::array();
     if (!children.is_array()) throw Invalid(where + ".children is not a list");
-    if (children.size() > kMaxChildren) throw Invalid(where + " has more than " + std::to_string(kMaxChildren) + " children");
+    if (children.size() > kMaxChildren)
+        throw Invalid(where + " has more than " + std::to_string(kMaxChildren) + " children");
     std::set<std::string> names;
     for (const Json& ch : children) {
         if (!ch.is_object()) throw Invalid(where + " has a child that is no object");
@@ -195,7 +197,8 @@ std::unique_ptr<UIPackage> UIPackage::Parse(std::string_view text, std::shared_p
                 } else {
                     float sz[2] = {};
                     Pair(s, "size", at, sz);
-                    if (sz[0] < 1 || sz[1] < 1 || sz[0] > 1024 || sz[1] > 1024) throw Invalid(at + ".size is out of range");
+                    if (sz[0] < 1 || sz[1] < 1 || sz[0] > 1024 || sz[1] > 1024)
+                        throw Invalid(at + ".size is out of range");
                     item.rect[2] = sz[0], item.rect[3] = sz[1];
                     item.fill = Text(s, "fill", at, "#ffffff");
                     item.line = Text(s, "line", at);
@@ -205,11 +208,13 @@ std::unique_ptr<UIPackage> UIPackage::Parse(std::string_view text, std::shared_p
                     if (s.contains("radius")) item.radius = Number(s["radius"], at);
                 }
                 if (s.contains("border")) {
-                    if (!s["border"].is_array() || s["border"].size() != 4) throw Invalid(at + ".border is not four numbers");
+                    if (!s["border"].is_array() || s["border"].size() != 4)
+                        throw Invalid(at + ".border is not four numbers");
                     for (int i = 0; i < 4; ++i) item.border[i] = Number(s["border"][static_cast<std::size_t>(i)], at);
                 }
                 if (!source && pkg->atlas_) {
-                    const float w = static_cast<float>(pkg->atlas_->width()), h = static_cast<float>(pkg->atlas_->height());
+                    const float w = static_cast<float>(pkg->atlas_->width()),
+                                h = static_cast<float>(pkg->atlas_->height());
                     if (item.rect[0] < 0 || item.rect[1] < 0 || item.rect[0] + item.rect[2] > w ||
                         item.rect[1] + item.rect[3] > h)
                         throw Invalid(at + " lies outside the atlas");
@@ -217,7 +222,8 @@ std::unique_ptr<UIPackage> UIPackage::Parse(std::string_view text, std::shared_p
                 pkg->sprites_.emplace(n, std::move(item));
             }
         }
-        if (!d.contains("components") || !d["components"].is_array()) throw Invalid(pkg->name_ + " has no component list");
+        if (!d.contains("components") || !d["components"].is_array())
+            throw Invalid(pkg->name_ + " has no component list");
         if (d["components"].size() > kMaxComponents) throw Invalid(pkg->name_ + " has too many components");
         for (const Json& c : d["components"]) {
             const std::string n = Text(c, "name", pkg->name_ + ".component");
@@ -253,7 +259,9 @@ UIPackage* UIPackage::AddPackage(std::string_view json, std::shared_ptr<const Ho
     return raw;
 }
 
-UIPackage* UIPackage::AddPackage(Host::AssetBundle& bundle, std::string* error) { return AddPackage(bundle, bundle, error); }
+UIPackage* UIPackage::AddPackage(Host::AssetBundle& bundle, std::string* error) {
+    return AddPackage(bundle, bundle, error);
+}
 
 UIPackage* UIPackage::AddPackage(Host::AssetBundle& description, Host::AssetBundle& resources, std::string* error) {
     std::shared_ptr<Host::TextAsset> text;
@@ -344,9 +352,12 @@ std::unique_ptr<GObject> UIPackage::Create(std::string_view componentName, int d
     const Json c = Json::parse(it->second.json);
     const std::string kindName = c.value("type", "component");
     std::unique_ptr<GComponent> comp;
-    if (kindName == "button") comp = std::make_unique<GButton>();
-    else if (kindName == "progress") comp = std::make_unique<GProgressBar>();
-    else comp = std::make_unique<GComponent>();
+    if (kindName == "button")
+        comp = std::make_unique<GButton>();
+    else if (kindName == "progress")
+        comp = std::make_unique<GProgressBar>();
+    else
+        comp = std::make_unique<GComponent>();
     comp->name = std::string(componentName);
     comp->url_ = "ui://" + id_ + it->second.id;
     float size[2] = {0, 0};
