@@ -6,6 +6,8 @@
 #include "engine/GameInstance.h"
 #include "engine/battleworld/CmdLogger.h"
 #include "engine/world/World.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 #include "host/Application.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Engine::EngineLogger::LogErrorFormat("No device to draw with: {0}", e.what());
     }
+    // The built-in UI packages ship beside the bundle folders.
+    Gui::UIPackage::builtinRoot = Host::Application::streamingAssetsPath() + "/Resources";
+    if (device) Gui::GRoot::inst().SetWindowSize(device->width(), device->height());
     bool captured = false;
     bool inDirectBattle = false;
     {
@@ -79,9 +84,13 @@ int main(int argc, char** argv) {
                 inDirectBattle = direct;
             }
             if (!device) return;
-            for (const Host::WindowEvent& event : device->PollEvents())
+            for (const Host::WindowEvent& event : device->PollEvents()) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
+                Gui::GRoot::inst().HandleEvent(event);
+            }
             Host::Renderer::RenderScene(*device, cameras);
+            // The UI over the scene, in window space.
+            Gui::GRoot::inst().Render(*device);
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);
