@@ -11,7 +11,9 @@
 // A reconnecting player logs in again under the same user and gets the start with the reconnect
 // flag; a query (1010) is answered with the battle so far: 1010 start, the operations in as many
 // 1011 as the frame's body limit needs, 1010 over. The server exits when its players have all left
-// (for the linger time) or at the time limit.
+// (for the linger time) or at the time limit. A client that does not log in within a few seconds of
+// connecting is dropped, so silent clients cannot hold every slot. It exits with 3 when a packet it
+// created was never freed.
 // --idle K fills K of the N seats from the start with players that never connect: loaded at once,
 // they send nothing, so one client can play a battle of N seats. A direct battle's instance request
 // (1001) is answered (1002) with a new platform user id, under which the client then logs in.
@@ -46,6 +48,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace GameMsg;
+
+// How long a connected client may take to log in.
+constexpr auto kLoginDeadline = std::chrono::seconds(3);
+
+// Packets created and not yet freed by ENet (each carries the callback that counts it off).
+int g_livePackets = 0;
+void PacketFreed(ENetPacket*) { --g_livePackets; }
 
 struct Options {
     int port = 0;
@@ -112,6 +121,7 @@ public:
                 nextTick = now + std::chrono::milliseconds(100);
                 Tick();
             }
+            DropSilentClients(now);
             if (ended_ && !closing_ && std::chrono::duration<double>(now - endedAt_).count() > 0.5) {
                 closing_ = true;
                 for (auto& p : players_)
@@ -122,6 +132,10 @@ public:
         }
         enet_host_flush(host_);
         enet_host_destroy(host_);
+        if (g_livePackets != 0) {
+            std::fprintf(stderr, "battle server: %d packets never freed\n", g_livePackets);
+            return 3;
+        }
         return 0;
     }
 
@@ -139,7 +153,28 @@ private:
         if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) return;
         frame.package();
         ENetPacket* packet = enet_packet_create(frame.buffer.data(), frame.buffer.size(), ENET_PACKET_FLAG_RELIABLE);
-        enet_peer_send(peer, 0, packet);
+        if (!packet) return;
+        ++g_livePackets;
+        packet->freeCallback = &PacketFreed;
+        // A peer that is no longer connected (leaving, or lost in this same service) refuses the packet,
+        // which then is ours to free.
+        if (enet_peer_send(peer, 0, packet) != 0) {
+            std::fprintf(stderr, "battle server: send of %d to a peer that left failed\n", id);
+            enet_packet_destroy(packet);
+        }
+    }
+
+    // Drops every client that connected and has not logged in within the deadline.
+    void DropSilentClients(Clock::time_point now) {
+        for (auto it = awaitingLogin_.begin(); it != awaitingLogin_.end();) {
+            if (now - it->second < kLoginDeadline) {
+                ++it;
+                continue;
+            }
+            std::fprintf(stderr, "battle server: a client that did not log in was dropped\n");
+            enet_peer_disconnect_now(it->first, 0);
+            it = awaitingLogin_.erase(it);
+        }
     }
 
     void Broadcast(int id, const BattleRecord& record) {
@@ -163,9 +198,9 @@ private:
 
     void Handle(const ENetEvent& ev) {
         switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: peers_.insert(ev.peer); break;
+            case ENET_EVENT_TYPE_CONNECT: awaitingLogin_[ev.peer] = Clock::now(); break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                peers_.erase(ev.peer);
+                awaitingLogin_.erase(ev.peer);
                 if (Player* p = ByPeer(ev.peer)) p->peer = nullptr;
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
@@ -268,6 +303,7 @@ private:
             player->rateDone = false;
         }
         player->peer = peer;
+        awaitingLogin_.erase(peer);
         everLoggedIn_ = true;
         std::fprintf(stderr, "battle server: %s logged in (%zu of %d)\n", psUser.c_str(), players_.size(),
                      options_.players);
@@ -314,6 +350,12 @@ private:
     void RateDone(ENetPeer* peer) {
         Player* player = ByPeer(peer);
         if (!player) return;
+        // Before the roster is full no roster has gone out, so there is nothing to be ready for.
+        if (static_cast<int>(players_.size()) < options_.players) {
+            std::fprintf(stderr, "battle server: rate-done of %s before the roster is full ignored\n",
+                         player->psUser.c_str());
+            return;
+        }
         player->rateDone = true;
         MsgLoginBSRate start;
         start.Action = MsgLoginBSRate::ACTION_INS_START_BAT;
@@ -369,7 +411,7 @@ private:
 
     Options options_;
     ENetHost* host_ = nullptr;
-    std::set<ENetPeer*> peers_;
+    std::map<ENetPeer*, Clock::time_point> awaitingLogin_;  // connected, not logged in yet
     std::vector<Player> players_;
     std::vector<MsgBattleOpt> history_;
     std::uint32_t frame_ = 0;
