@@ -171,6 +171,7 @@ public:
     void Tick() {
         if (isDispose) return;
         OnTick();
+        if (IsEmpty()) return;  // an actor's empty state and skill collections, every frame
         CheckList();
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
             auto& list = entities[camp];
