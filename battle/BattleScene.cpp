@@ -22,6 +22,7 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/World.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <memory>
@@ -89,6 +90,7 @@ void BaseBattleScene::Lua(std::string_view func, const std::vector<LuaArg>& args
 }
 
 void BaseBattleScene::InitGame(Engine::FURL url) {
+    QUOR_ASSERT_MAIN_THREAD("BaseBattleScene::InitGame");
     const int battleType = url.battleType;
     GameMode::InitGame(std::move(url));
     current = this;
@@ -100,7 +102,19 @@ void BaseBattleScene::InitGame(Engine::FURL url) {
 void BaseBattleScene::StartPlay() {
     GameMode::StartPlay();
     const int battleType = BattleDataMgr::Instance()->BattleType();
-    MainLogic::Init(battleType);
+    // A library that does not open would leave the battle frozen at frame 0 with no word to the player.
+    if (!MainLogic::Init(battleType)) {
+        Engine::EngineLogger::LogErrorFormat("StartPlay failed:the battle library did not start,battleType:{0}",
+                                             battleType);
+        Lua("CmdBattleLoadFailed", {std::string("the battle library did not start")});
+        // The server would wait for this player's loading forever.
+        if (ports.link) {
+            ports.link->Disconnect();
+            ports.link->ActiveClose();
+        }
+        EndBattle(-1);
+        return;
+    }
     Lua(battleType == BattleDataMgr::MeleeBattleType ? "CmdStartMeleeBattle" : "CmdStartPvpBattle");
     Lua("CmdStartLoading");
 }
@@ -161,6 +175,7 @@ bool BaseBattleScene::GetReady() const {
 }
 
 void BaseBattleScene::Tick(float dt) {
+    QUOR_ASSERT_MAIN_THREAD("BaseBattleScene::Tick");
     GameMode::Tick(dt);
     switch (state) {
         case BattleState::WaitToken:
