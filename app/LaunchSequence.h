@@ -31,6 +31,11 @@ public:
     void Dispose() override;
 
     bool Running() const { return routine_ != 0; }
+    // After a failed script load: loads the scripts again into a new Lua state.
+    void RetryLua();
+    bool LuaFailed() const { return luaState_ == LuaStep::Failed; }
+    // What shows the failure and offers RetryLua (the loading view); called on each failure.
+    void SetLuaFailedView(Act<> show) { onLuaFailed_ = show; }
     UI::UIGameClient* UIClient() const { return uiClient_.get(); }
 
 private:
@@ -38,6 +43,12 @@ private:
     void AllStepDone();
     void OnAllStepDone();
     void OnUpdateDone();
+    void OnInitUILuaSuccess();
+    void OnLuaLoadFailed();
+
+    enum class LuaStep { None, Loading, Launched, Failed };
+    LuaStep luaState_ = LuaStep::None;
+    Act<> onLuaFailed_;
 
     Host::Ref<Host::Behaviour> host_;  // the launcher; null once it is gone
     std::uint64_t routine_ = 0;
