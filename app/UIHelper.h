@@ -16,19 +16,19 @@ class UIHelper {
 public:
 #define QUOR_UI_COMMANDS(X)                                                                                            \
     X(CmdDestroyUI)                                                                                                    \
-    X(CmdStartLobby) X(CmdStartLogin) X(CmdStartUnloadBattle) X(CmdLoginHandShakeComplete) X(CmdPMCommand)             \
-        X(CmdPushBeKicked) X(CmdRunLobby) X(CmdStartPvpBattle) X(CmdStartMeleeBattle) X(CmdStartLoading)               \
-            X(CmdBattleHeros) X(CmdBossSpriteText) X(CmdSetBossInfo) X(CmdShowBossGenerateTime) X(CmdDisplayBossCd)    \
-                X(CmdShowBattleLife) X(CmdBattleEnd) X(CmdEndLoading) X(CmdShowBattleLoadingProgress)                  \
-                    X(CmdShowRandomBoss) X(CmdPveWave) X(CmdMeleeMonsterEnergy) X(CmdMeleeSwitchStyle) X(CmdMeleeKill) \
-                        X(CmdTargetTypeChange) X(CmdRefreshHeroCdTime) X(CmdRefreshTalentCdTime)                       \
-                            X(CmdRefreshHeroCount) X(CmdRefreshPublicCdTime) X(CmdPlaySuperSkillEffect)                \
-                                X(CmdRefreshBuyHeroEnergy) X(CmdRefreshLaunchTalentEnergy) X(CmdGetSuperSkillEffect)   \
-                                    X(CmdBattleGuideStep) X(CmdBattleStareGuide) X(CmdSecondBattleGuide)               \
-                                        X(CmdBattlePause) X(CmdBattleGuideComplete) X(CmdReceiveExpression)            \
-                                            X(CmdInSecondBattle) X(CmdReconnect) X(CmdReconnectFail)                   \
-                                                X(CmdSpineAnimationComplete) X(CmdSDKInitSuccess)                      \
-                                                    X(CmdSDKLoginSuccess) X(CmdSDKLogoutSuccess)
+    X(CmdStartLobby)                                                                                                   \
+    X(CmdStartLogin) X(CmdStartUnloadBattle) X(CmdLoginHandShakeComplete) X(CmdPMCommand) X(CmdPushBeKicked)           \
+        X(CmdRunLobby) X(CmdStartPvpBattle) X(CmdStartMeleeBattle) X(CmdStartLoading) X(CmdBattleHeros)                \
+            X(CmdBossSpriteText) X(CmdSetBossInfo) X(CmdShowBossGenerateTime) X(CmdDisplayBossCd) X(CmdShowBattleLife) \
+                X(CmdBattleEnd) X(CmdEndLoading) X(CmdShowBattleLoadingProgress) X(CmdShowRandomBoss) X(CmdPveWave)    \
+                    X(CmdMeleeMonsterEnergy) X(CmdMeleeSwitchStyle) X(CmdMeleeKill) X(CmdTargetTypeChange)             \
+                        X(CmdRefreshHeroCdTime) X(CmdRefreshTalentCdTime) X(CmdRefreshHeroCount)                       \
+                            X(CmdRefreshPublicCdTime) X(CmdPlaySuperSkillEffect) X(CmdRefreshBuyHeroEnergy)            \
+                                X(CmdRefreshLaunchTalentEnergy) X(CmdGetSuperSkillEffect) X(CmdBattleGuideStep)        \
+                                    X(CmdBattleStareGuide) X(CmdSecondBattleGuide) X(CmdBattlePause)                   \
+                                        X(CmdBattleGuideComplete) X(CmdReceiveExpression) X(CmdInSecondBattle)         \
+                                            X(CmdReconnect) X(CmdReconnectFail) X(CmdSpineAnimationComplete)           \
+                                                X(CmdSDKInitSuccess) X(CmdSDKLoginSuccess) X(CmdSDKLogoutSuccess)
 #define QUOR_UI_COMMAND_CONSTANT(name) static constexpr const char* name = #name;
     QUOR_UI_COMMANDS(QUOR_UI_COMMAND_CONSTANT)
 #undef QUOR_UI_COMMAND_CONSTANT
