@@ -14,6 +14,7 @@ namespace UI {
 
 class UIHelper {
 public:
+// clang-format off
 #define QUOR_UI_COMMANDS(X)                                                                                            \
     X(CmdDestroyUI)                                                                                                    \
     X(CmdStartLobby)                                                                                                   \
@@ -29,6 +30,7 @@ public:
                                         X(CmdBattleGuideComplete) X(CmdReceiveExpression) X(CmdInSecondBattle)         \
                                             X(CmdReconnect) X(CmdReconnectFail) X(CmdSpineAnimationComplete)           \
                                                 X(CmdSDKInitSuccess) X(CmdSDKLoginSuccess) X(CmdSDKLogoutSuccess)
+// clang-format on
 #define QUOR_UI_COMMAND_CONSTANT(name) static constexpr const char* name = #name;
     QUOR_UI_COMMANDS(QUOR_UI_COMMAND_CONSTANT)
 #undef QUOR_UI_COMMAND_CONSTANT
