@@ -43,14 +43,39 @@ Host::Routine LaunchSequence::Steps() {
     Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: Lua start");
-    UI::LuaManager::Instance();
-    co_await Host::NextFrame{};
+    luaState_ = LuaStep::Loading;
+    UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>(this, &LaunchSequence::OnLuaLoadFailed));
+    UI::UIClientMono::StartUp(Act<>(this, &LaunchSequence::OnInitUILuaSuccess));
+    // Held here until the scripts launched; a failed load waits for RetryLua.
+    co_await Host::Until{[this] { return luaState_ == LuaStep::Launched; }};
     Engine::EngineLogger::LogFormat("LaunchSequence: language strings {0}", Engine::Localization::GetLanguage());
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: common resources");
     Engine::GameInstance::Instance()->ResourceManager()->LoadCommonRes();
     routine_ = 0;
     AllStepDone();
+}
+
+void LaunchSequence::OnInitUILuaSuccess() {
+    Engine::EngineLogger::Log("LaunchSequence: Lua launched");
+    luaState_ = LuaStep::Launched;
+}
+
+void LaunchSequence::OnLuaLoadFailed() {
+    luaState_ = LuaStep::Failed;
+    Engine::EngineLogger::LogError("LaunchSequence: the Lua scripts failed to load; RetryLua tries again");
+    if (onLuaFailed_) onLuaFailed_();
+}
+
+void LaunchSequence::RetryLua() {
+    if (luaState_ != LuaStep::Failed) return;
+    Engine::EngineLogger::Log("LaunchSequence: retrying the Lua start");
+    // A new state: nothing of the failed load stays registered.
+    UI::LuaManager::Instance()->Dispose();
+    UI::LuaManager::ReleaseDisposed();
+    luaState_ = LuaStep::Loading;
+    UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>(this, &LaunchSequence::OnLuaLoadFailed));
+    UI::UIClientMono::StartUp(Act<>(this, &LaunchSequence::OnInitUILuaSuccess));
 }
 
 void LaunchSequence::AllStepDone() { Engine::EventDispatcher::Global().DispatchEvent(EVENT_ALL_STEP_DONE); }
@@ -71,8 +96,14 @@ void LaunchSequence::CleanUp() {
     if (routine_ && host_) host_->StopRoutine(routine_);
     routine_ = 0;
     completions_.Clear();
-    if (uiClient_) uiClient_->SendCommand("CmdDestroyUI");
+    if (uiClient_) {
+        uiClient_->SendCommand("CmdDestroyUI");
+        uiClient_->Dispose();
+    }
     uiClient_.reset();
+    luaState_ = LuaStep::None;
+    // The next start runs a new Lua state, loading the scripts again.
+    if (UI::LuaManager::HasInstance()) UI::LuaManager::Instance()->Dispose();
     backstage_ = false;
     loadingView_.reset();
     Gui::GRoot::inst().Reset();
@@ -111,6 +142,7 @@ void LaunchSequence::Dispose() {
     routine_ = 0;
     host_ = nullptr;
     completions_.Clear();
+    if (uiClient_) uiClient_->Dispose();
     uiClient_.reset();
     Util::TSingleton<LaunchSequence>::Dispose();
 }

@@ -12,6 +12,7 @@
 #include "host/Application.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+#include "host/Time.h"
 
 #include <charconv>
 
@@ -37,7 +38,11 @@ Host::Routine EngineLauncher::CallPluginAtEndOfFrames() {
     }
 }
 
-void EngineLauncher::Update() { GameInstance::Instance()->Tick(); }
+void EngineLauncher::Update() {
+    GameInstance::Instance()->Tick();
+    // The Lua looper: the scripts' per-frame functions.
+    if (UI::LuaManager::HasInstance()) UI::LuaManager::Instance()->Update(Host::Time::deltaTime());
+}
 
 void EngineLauncher::OnApplicationPause(bool paused) {
     EngineLogger::LogFormat("EngineLauncher: pause {0}", paused);
