@@ -23,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -193,11 +194,7 @@ void VersionManager::ReadLocalFiles() {
         }
     }
     if (std::optional<std::string> update = ReadFileAllBytes("Update.ver")) {
-        const std::vector<std::string> fields = SplitCommas(*update);
-        if (fields.size() == 2) {
-            appVersion = Trim(fields[0]);
-            resVersion = static_cast<int>(ParseInteger(fields[1]).value_or(0));
-        }
+        if (auto versions = ParseUpdateVer(*update)) std::tie(appVersion, resVersion) = *versions;
     }
 }
 
@@ -237,6 +234,53 @@ void VersionManager::ClearRemoteState() {
     packetSize = 0;
     packetSha256.clear();
     packetUrl.clear();
+}
+
+std::optional<std::pair<std::string, int>> VersionManager::ParseUpdateVer(std::string_view text) {
+    const std::vector<std::string> fields = SplitCommas(text);
+    if (fields.size() != 2) return std::nullopt;
+    const long long res = ParseInteger(fields[1]).value_or(0);
+    return std::pair<std::string, int>(Trim(fields[0]), res < 0 || res > INT32_MAX ? 0 : static_cast<int>(res));
+}
+
+std::optional<int> VersionManager::ParseMaxResVersion(std::string_view text) {
+    const std::vector<std::string> fields = SplitCommas(text);
+    const std::optional<long long> remote = fields.size() == 2 ? ParseInteger(fields[1]) : std::nullopt;
+    if (!remote || *remote < 0 || *remote > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*remote);
+}
+
+std::optional<std::string> VersionManager::ParseResourceList(std::string_view xml, int version) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size())) return std::nullopt;
+    const std::string ours = std::to_string(version);
+    for (pugi::xml_node entry : doc.document_element().child("AppName").children()) {
+        if (entry.type() != pugi::node_element || ours != entry.attribute("id").value()) continue;
+        const std::string name = entry.attribute("downinfo").value();
+        if (IsPlainFileName(name)) return name;
+        EngineLogger::LogErrorFormat("Version: bad downinfo {0}", name);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<VersionManager::PackageInfo> VersionManager::ParseDownloadInfo(std::string_view xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size())) return std::nullopt;
+    const pugi::xml_node mode = doc.document_element().child("mode");
+    if (!mode) return std::nullopt;
+    PackageInfo info;
+    info.name = mode.attribute("packetname").value();
+    const std::optional<long long> size = ParseInteger(mode.attribute("packetsize").value());
+    info.sha256 = Lower(mode.attribute("sha256").value());
+    if (!IsPlainFileName(info.name) || !size || *size <= 0 || !IsSha256Hex(info.sha256)) {
+        EngineLogger::LogError(
+            "Version: the download description needs a plain packetname, a positive packetsize "
+            "and a sha256");
+        return std::nullopt;
+    }
+    info.size = *size;
+    return info;
 }
 
 int VersionManager::CompareVersion(std::string_view remote, std::string_view local) {
@@ -344,10 +388,9 @@ Host::Routine VersionManager::CheckRoutine(std::uint64_t generation) {
     if (generation != generation_) co_return;
     if (failed()) co_return finish([this] { Fail(ErrorCode::NetError); });
     {
-        const std::vector<std::string> fields = SplitCommas(job_->Body());
-        const std::optional<long long> remote = fields.size() == 2 ? ParseInteger(fields[1]) : std::nullopt;
-        if (!remote || *remote < 0 || *remote > INT32_MAX) co_return finish([this] { Fail(ErrorCode::MaxResVersion); });
-        remoteResVersion = static_cast<int>(*remote);
+        const std::optional<int> remote = ParseMaxResVersion(job_->Body());
+        if (!remote) co_return finish([this] { Fail(ErrorCode::MaxResVersion); });
+        remoteResVersion = *remote;
     }
 
     // 4. The resource list: which description updates from our version.
@@ -357,23 +400,10 @@ Host::Routine VersionManager::CheckRoutine(std::uint64_t generation) {
     co_await request(versionDir + "/ResVersion" + std::to_string(remoteResVersion) + ".xml");
     if (generation != generation_) co_return;
     if (failed()) co_return finish([this] { Fail(ErrorCode::NetError); });
-    {
-        pugi::xml_document doc;
-        const std::string& body = job_->Body();
-        if (doc.load_buffer(body.data(), body.size())) {
-            const std::string ours = std::to_string(resVersion);
-            for (pugi::xml_node entry : doc.document_element().child("AppName").children()) {
-                if (entry.type() == pugi::node_element && ours == entry.attribute("id").value()) {
-                    downloadInfoName = entry.attribute("downinfo").value();
-                    break;
-                }
-            }
-        }
-        if (!IsPlainFileName(downloadInfoName)) {
-            if (!downloadInfoName.empty()) EngineLogger::LogErrorFormat("Version: bad downinfo {0}", downloadInfoName);
-            downloadInfoName.clear();
-            co_return finish([this] { Fail(ErrorCode::ResVersion); });
-        }
+    if (auto info = ParseResourceList(job_->Body(), resVersion)) {
+        downloadInfoName = *info;
+    } else {
+        co_return finish([this] { Fail(ErrorCode::ResVersion); });
     }
 
     // 5. The download description: the package's name, size and digest.
@@ -382,25 +412,13 @@ Host::Routine VersionManager::CheckRoutine(std::uint64_t generation) {
     co_await request(infoUrl);
     if (generation != generation_) co_return;
     if (failed()) co_return finish([this] { Fail(ErrorCode::NetError); });
-    {
-        pugi::xml_document doc;
-        const std::string& body = job_->Body();
-        pugi::xml_node mode;
-        if (doc.load_buffer(body.data(), body.size())) mode = doc.document_element().child("mode");
-        const std::string name = mode.attribute("packetname").value();
-        const std::optional<long long> size = ParseInteger(mode.attribute("packetsize").value());
-        const std::string sha = Lower(mode.attribute("sha256").value());
-        if (!mode || !IsPlainFileName(name) || !size || *size <= 0 || !IsSha256Hex(sha)) {
-            if (mode)
-                EngineLogger::LogError(
-                    "Version: the download description needs a plain packetname, a "
-                    "positive packetsize and a sha256");
-            co_return finish([this] { Fail(ErrorCode::DownloadInfo); });
-        }
-        packetName = name;
-        packetSize = *size;
-        packetSha256 = sha;
+    if (auto package = ParseDownloadInfo(job_->Body())) {
+        packetName = package->name;
+        packetSize = package->size;
+        packetSha256 = package->sha256;
         packetUrl = versionDir + "/" + packetName;
+    } else {
+        co_return finish([this] { Fail(ErrorCode::DownloadInfo); });
     }
     co_return finish([this] {
         EngineLogger::LogFormat("Version OnCheckUpdateResSuccess size:{0}", packetSize);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Host {
 class Behaviour;
@@ -55,6 +56,22 @@ public:
     void DownloadResPkg();
     bool Checking() const { return checkRoutine_ != 0; }
     bool Downloading() const { return static_cast<bool>(downloader_) || installing_; }
+
+    // The readers of the check's texts; each refuses what does not fit (fuzzed).
+    struct PackageInfo {
+        std::string name;  // a plain file name
+        std::int64_t size = 0;
+        std::string sha256;  // 64 lower-case hex digits
+    };
+    // "Update.ver": exactly two comma-separated fields, the second an integer (0 when not one).
+    static std::optional<std::pair<std::string, int>> ParseUpdateVer(std::string_view text);
+    // "MaxResVersion.txt": exactly two fields, the second a resource version.
+    static std::optional<int> ParseMaxResVersion(std::string_view text);
+    // The resource list: the "downinfo" of the first entry under "AppName" whose "id" is `resVersion`,
+    // when it is a plain file name.
+    static std::optional<std::string> ParseResourceList(std::string_view xml, int resVersion);
+    // The download description's "mode": a plain "packetname", a positive "packetsize", a "sha256".
+    static std::optional<PackageInfo> ParseDownloadInfo(std::string_view xml);
 
     // Numeric, part by part; missing parts count as 0 and non-numbers as 0: "1.10" is newer than "1.9",
     // "1.2" equals "1.2.0". Positive when `remote` is newer.
