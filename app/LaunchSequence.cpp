@@ -3,12 +3,15 @@
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
+#include "app/UILoadingView.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/Localization.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 
 LaunchSequence::LaunchSequence() = default;
 
@@ -54,6 +57,7 @@ void LaunchSequence::AllStepDone() { Engine::EventDispatcher::Global().DispatchE
 
 void LaunchSequence::OnAllStepDone() {
     Engine::EngineLogger::Log("LaunchSequence: all steps done");
+    loadingView_.reset();
     // Taken out first: a callback may start the sequence again.
     auto callbacks = completions_;
     completions_.Clear();
@@ -70,6 +74,9 @@ void LaunchSequence::CleanUp() {
     if (uiClient_) uiClient_->SendCommand("CmdDestroyUI");
     uiClient_.reset();
     backstage_ = false;
+    loadingView_.reset();
+    Gui::GRoot::inst().Reset();
+    Gui::UIPackage::RemoveAllPackages();
     if (Engine::GameInstance::HasInstance()) Engine::GameInstance::Instance()->Cleanup();
     // Tables and asset caches load afresh after the restart, from files the hot update may have replaced.
     Engine::ConfigDataGroupBase::DisposeAll();
@@ -80,6 +87,21 @@ void LaunchSequence::InitUIBackstage() {
     if (backstage_) return;
     backstage_ = true;
     Engine::EngineLogger::Log("LaunchSequence: UI backstage 1080x1920");
+    Gui::UIConfig::designWidth = 1080, Gui::UIConfig::designHeight = 1920;
+    Gui::UIConfig::defaultFont = "FZZongYi-M05";
+    if (!loadingView_) {
+        // The hot update's retries reach the version manager once it offers them; until then they log.
+        UI::LoadingActions actions;
+        actions.downloadResPkg = [] {
+            Engine::EngineLogger::LogWarning("LoadingView: no resource package download on this build");
+        };
+        actions.retryCheckUpdate = [] {
+            Engine::EngineLogger::LogWarning("LoadingView: no update check on this build");
+        };
+        actions.openUrl = [](const std::string& url) { UI::OpenStoreUrl(url); };
+        loadingView_ = std::make_unique<UI::UILoadingView>(std::move(actions));
+        loadingView_->ShowView();
+    }
 }
 
 void LaunchSequence::Dispose() {

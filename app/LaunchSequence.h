@@ -12,6 +12,7 @@
 
 namespace UI {
 class UIGameClient;
+class UILoadingView;
 }
 
 class LaunchSequence : public Util::TSingleton<LaunchSequence> {
@@ -32,6 +33,8 @@ public:
 
     bool Running() const { return routine_ != 0; }
     UI::UIGameClient* UIClient() const { return uiClient_.get(); }
+    // The loading view shown from the backstage until all steps are done; null outside.
+    UI::UILoadingView* LoadingView() const { return loadingView_.get(); }
 
 private:
     Host::Routine Steps();
@@ -44,4 +47,5 @@ private:
     bool backstage_ = false;
     Util::MulticastDelegate<void()> completions_;
     std::unique_ptr<UI::UIGameClient> uiClient_;
+    std::unique_ptr<UI::UILoadingView> loadingView_;
 };

@@ -8,6 +8,7 @@
 #include "battle/data/TrajectoryOffsetMgr.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/MapData.h"
+#include "battle/ports/ProgramPorts.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigHeroUnit.pb.h"
 #include "config/ConfigModeBaseUnit.pb.h"
@@ -24,13 +25,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace Quor {
 
 namespace {
 
+// The program's forms until a test sets its own.
 BattleScenePorts& DefaultPorts() {
-    static BattleScenePorts ports;
+    static BattleScenePorts ports = [] {
+        InstallProgramSeams();
+        return ProgramPorts();
+    }();
     return ports;
 }
 
@@ -285,7 +291,8 @@ void BaseBattleScene::OnTickFrameRate(int frameRate) {
     if (ports.camera) ports.camera->PlayInAnimation();
 }
 
-void BaseBattleScene::EndBattle(int /*winCamp*/) {
+void BaseBattleScene::EndBattle(int winCamp) {
+    Engine::EngineLogger::LogFormat("Battle end, win camp {0}", winCamp);
     state = BattleState::End;
     BattleDataMgr::Instance()->battleState = MsgBattleState::End;
     const int battleType = BattleDataMgr::Instance()->BattleType();
@@ -350,6 +357,10 @@ void BattleScene::ResetWhenPaused() {
     data->isCheckToken = false;
     data->isAllUser = false;
 }
+
+// The receivers of 1004 find the scene through this interface only.
+static_assert(std::is_base_of_v<NetDriver::IBattleSceneLink, BattleScene>,
+              "the program's battle scene must take the battle messages");
 
 namespace {
 const bool kBattleSceneClass = Engine::ClassRegistry::Register<BattleScene>("Quor.BattleScene");

@@ -5,6 +5,7 @@
 #include "app/LuaManager.h"
 #include "app/PMManager.h"
 #include "app/UIClient.h"
+#include "app/UIGameClient.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/world/WorldContext.h"
@@ -115,6 +116,11 @@ std::optional<EngineLauncher::ServerEntry> EngineLauncher::SelectServer(
 }
 
 void EngineLauncher::StartWorld() {
+    if (startInDirectBattle) {
+        EngineLogger::Log("StartWorld: direct battle");
+        UI::UIGameClient::StartDirectBattle();
+        return;
+    }
     const auto servers = ReadServerValues();
     const int index = Host::PlayerPrefs::GetInt("serverIndex", 0);
     const auto server = SelectServer(servers, index);

@@ -27,7 +27,10 @@ struct SceneCalls {
 
 class RecordingBattleMode : public Engine::GameMode, public NetDriver::IBattleSceneLink {
 public:
-    void InitBattleWorld() override { SceneCalls::calls.push_back("InitBattleWorld"); }
+    bool InitBattleWorld() override {
+        SceneCalls::calls.push_back("InitBattleWorld");
+        return true;
+    }
     void StartBattle(bool reconnect) override {
         SceneCalls::calls.push_back(reconnect ? "StartBattle(reconnect)" : "StartBattle");
     }

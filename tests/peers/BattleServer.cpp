@@ -1,6 +1,7 @@
 // The battle test server: a small battle server over ENet on loopback for the client's tests.
 //
-//   battle_test_server [--port P] [--tokens T1,T2] [--players N] [--seed S] [--time-limit SEC] [--linger SEC]
+//   battle_test_server [--port P] [--tokens T1,T2] [--players N] [--idle K] [--seed S] [--time-limit SEC]
+//                      [--linger SEC]
 //
 // Prints "PORT <p>" once it listens (port 0 picks a free one). A login (1003) is accepted when its
 // Token is one of the tokens; once N players are in, each gets 1003 OK, the rosters and seed (1005)
@@ -11,6 +12,9 @@
 // flag; a query (1010) is answered with the battle so far: 1010 start, the operations in as many
 // 1011 as the frame's body limit needs, 1010 over. The server exits when its players have all left
 // (for the linger time) or at the time limit.
+// --idle K fills K of the N seats from the start with players that never connect: loaded at once,
+// they send nothing, so one client can play a battle of N seats. A direct battle's instance request
+// (1001) is answered (1002) with a new platform user id, under which the client then logs in.
 #include "net/messages/BaseStructRecv.h"
 #include "net/messages/BaseStructSend.h"
 #include "net/messages/BattleFrame.h"
@@ -20,6 +24,7 @@
 #include "net/messages/MsgHero.h"
 #include "net/messages/MsgLoginBSRate.h"
 #include "net/messages/MsgPvpInsEnd.h"
+#include "net/messages/MsgSimClientApplyInsRet.h"
 #include "net/messages/MsgSycFrameNum.h"
 #include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
@@ -46,6 +51,7 @@ struct Options {
     int port = 0;
     std::set<std::string> tokens{"room"};
     int players = 1;
+    int idle = 0;
     std::uint32_t seed = 12345;
     double timeLimit = 60.0;
     double linger = 1.0;
@@ -62,7 +68,16 @@ struct Player {
 
 class Server {
 public:
-    explicit Server(const Options& options) : options_(options) {}
+    explicit Server(const Options& options) : options_(options) {
+        for (int i = 0; i < options_.idle; ++i) {
+            Player p;
+            p.psUser = "idle-" + std::to_string(i + 1);
+            p.idUser = static_cast<std::uint32_t>(players_.size() + 1);
+            p.camp = static_cast<std::uint32_t>(players_.size());
+            p.rateDone = true;
+            players_.push_back(p);
+        }
+    }
 
     bool Listen() {
         ENetAddress address{};
@@ -173,6 +188,14 @@ private:
         if (length < NetDriver::BattleFrame::HEAD_SIZE || (data[0] | (data[1] << 8)) != length) return;
         const int id = data[2] | (data[3] << 8);
         switch (id) {
+            case BattleMsg::_MSG_SIM_CLIENT_APPLY_INS: {
+                MsgSimClientApplyInsRet answer;
+                answer.Result = true;
+                answer.UserPsId = {"direct-" + std::to_string(++directUsers_)};
+                Send(peer, BattleMsg::_MSG_SIM_CLIENT_APPLY_INS_RET, answer);
+                enet_host_flush(host_);
+                break;
+            }
             case BattleMsg::_MSG_USER_TOKEN: {
                 MsgUserToken token;
                 if (Decode(data, length, token)) Login(peer, token);
@@ -355,6 +378,7 @@ private:
     bool ended_ = false;
     bool everLoggedIn_ = false;
     bool closing_ = false;
+    int directUsers_ = 0;
     Clock::time_point endedAt_;
 };
 
@@ -373,6 +397,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 if (!token.empty()) options.tokens.insert(token);
         } else if (arg == "--players") {
             options.players = std::atoi(value.c_str());
+        } else if (arg == "--idle") {
+            options.idle = std::atoi(value.c_str());
         } else if (arg == "--seed") {
             options.seed = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
         } else if (arg == "--time-limit") {
@@ -383,7 +409,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.port >= 0 && options.port <= 65535 && options.players > 0;
+    return options.port >= 0 && options.port <= 65535 && options.players > 0 && options.idle >= 0 &&
+           options.idle < options.players;
 }
 
 }  // namespace
@@ -392,7 +419,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: battle_test_server [--port P] [--tokens T1,T2] [--players N] [--seed S] "
+                     "usage: battle_test_server [--port P] [--tokens T1,T2] [--players N] [--idle K] [--seed S] "
                      "[--time-limit SEC] [--linger SEC]\n");
         return 2;
     }
