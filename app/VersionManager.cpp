@@ -1,6 +1,7 @@
 #include "app/VersionManager.h"
 
 #include "app/SDKManager.h"
+#include "config/ConfigDataGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
@@ -525,6 +526,8 @@ void VersionManager::OnDownloadComplete(bool success) {
     fs::remove_all(staging, ec);
     installing_ = false;
     ReadLocalFiles();
+    // Rows read before the install (the loading view's texts) are read again from the new files.
+    ConfigDataGroupBase::DisposeAll();
     EngineLogger::Log("Version OnUpdateSuccess");
     Dispatch(EventDefine::STR_UPDATE_SUCCESS);
     DeleteUpdateFolder();
