@@ -4,6 +4,7 @@
 #include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
 #include "app/UILoadingView.h"
+#include "app/VersionManager.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
@@ -39,7 +40,12 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
 Host::Routine LaunchSequence::Steps() {
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: hot update");
-    // Resources are up to date: the bundle folders and their manifests.
+    // The check ends with 301 once resources are up to date (at once when there is nothing to ask);
+    // meanwhile the loading view shows its progress, failures and retries.
+    updateDone_ = false;
+    Engine::VersionManager::Instance()->CheckUpdate(host_.Get());
+    co_await Host::Until{[this] { return updateDone_; }};
+    // The bundle folders and their manifests, as installed.
     Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: Lua start");
@@ -89,7 +95,7 @@ void LaunchSequence::OnAllStepDone() {
     callbacks();
 }
 
-void LaunchSequence::OnUpdateDone() {}
+void LaunchSequence::OnUpdateDone() { updateDone_ = true; }
 
 void LaunchSequence::CleanUp() {
     Engine::EngineLogger::Log("LaunchSequence: clean up");
@@ -121,14 +127,9 @@ void LaunchSequence::InitUIBackstage() {
     Gui::UIConfig::designWidth = 1080, Gui::UIConfig::designHeight = 1920;
     Gui::UIConfig::defaultFont = "FZZongYi-M05";
     if (!loadingView_) {
-        // The hot update's retries reach the version manager once it offers them; until then they log.
         UI::LoadingActions actions;
-        actions.downloadResPkg = [] {
-            Engine::EngineLogger::LogWarning("LoadingView: no resource package download on this build");
-        };
-        actions.retryCheckUpdate = [] {
-            Engine::EngineLogger::LogWarning("LoadingView: no update check on this build");
-        };
+        actions.downloadResPkg = [] { Engine::VersionManager::Instance()->DownloadResPkg(); };
+        actions.retryCheckUpdate = [] { Engine::VersionManager::Instance()->RetryCheckUpdate(); };
         actions.openUrl = [](const std::string& url) { UI::OpenStoreUrl(url); };
         loadingView_ = std::make_unique<UI::UILoadingView>(std::move(actions));
         loadingView_->ShowView();

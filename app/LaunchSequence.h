@@ -13,7 +13,7 @@
 namespace UI {
 class UIGameClient;
 class UILoadingView;
-}
+}  // namespace UI
 
 class LaunchSequence : public Util::TSingleton<LaunchSequence> {
 public:
@@ -56,6 +56,7 @@ private:
     Host::Ref<Host::Behaviour> host_;  // the launcher; null once it is gone
     std::uint64_t routine_ = 0;
     bool backstage_ = false;
+    bool updateDone_ = false;  // 301 arrived during this run
     Util::MulticastDelegate<void()> completions_;
     std::unique_ptr<UI::UIGameClient> uiClient_;
     std::unique_ptr<UI::UILoadingView> loadingView_;

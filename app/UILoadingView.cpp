@@ -19,16 +19,6 @@ namespace UI {
 
 namespace {
 
-std::string SizeText(std::int64_t bytes) {
-    const char* units[] = {"B", "KB", "MB", "GB"};
-    double v = static_cast<double>(bytes < 0 ? 0 : bytes);
-    int u = 0;
-    while (v >= 1024.0 && u < 3) v /= 1024.0, ++u;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, u == 0 ? "%.0f%s" : "%.2f%s", v, units[u]);
-    return buf;
-}
-
 std::string ClientText(int key, const char* fallback) {
     const std::string* text = StaticConfigUtil::GetClientConfig(key);
     return text ? *text : std::string(fallback);
@@ -86,8 +76,9 @@ void UILoadingView::ShowView() {
         if (auto* confirm = made->asComponent()->GetChildByPath("ViewConfirm.frame")) frame_ = confirm->asComponent();
     }
     auto& events = Engine::EventDispatcher::Global();
-    events.Regist(EVENT_CHECK_UPDATE_FAIL, Act<int>(this, &UILoadingView::OnCheckUpdateFail));
-    events.Regist(EVENT_UPDATE_PROGRESS, Act<float>(this, &UILoadingView::UpdateProgress));
+    events.Regist(EVENT_CHECK_UPDATE_FAIL,
+                  Act<Engine::VersionManager::ErrorCode>(this, &UILoadingView::OnCheckUpdateFail));
+    events.Regist(EVENT_UPDATE_PROGRESS, Act<Engine::DownloadProgress>(this, &UILoadingView::UpdateProgress));
     events.Regist(EVENT_CHECK_RES_SUCCESS, Act<std::int64_t>(this, &UILoadingView::CheckUpdateResSuccess));
     events.Regist(EVENT_CHECK_APP_SUCCESS, Act<std::string>(this, &UILoadingView::CheckUpdateAppSuccess));
     registered_ = true;
@@ -131,24 +122,27 @@ void UILoadingView::OnClose(Gui::GObject&) {
     if (callback) callback();
 }
 
-void UILoadingView::OnCheckUpdateFail(int code) {
+void UILoadingView::OnCheckUpdateFail(Engine::VersionManager::ErrorCode code) {
     needClose_ = true;
     MessageParams p;
     p.text = ClientText(10000101, "更新失败，请重试");
-    const bool download = code == DownloadFail || code == UncompressFail;
+    using Code = Engine::VersionManager::ErrorCode;
+    const bool download = code == Code::DownloadFail || code == Code::UncompressFail;
     p.okCallBack = download ? actions_.downloadResPkg : actions_.retryCheckUpdate;
     if (!p.okCallBack) p.okCallBack = [] {};  // a missing action still replaces the pending one
     ShowConfirm(p);
 }
 
-void UILoadingView::UpdateProgress(float percent) {
+void UILoadingView::UpdateProgress(Engine::DownloadProgress progress) {
+    const auto percent = static_cast<float>(progress.progress);
     if (auto* bar = Find("progressBar"); bar && bar->kind() == Gui::ObjectKind::Progress)
         static_cast<Gui::GProgressBar*>(bar)->SetValue(std::isfinite(percent) ? percent : 0.0f);
 }
 
 void UILoadingView::CheckUpdateResSuccess(std::int64_t bytes) {
     if (auto* t = Find("textProgress"); t && t->kind() == Gui::ObjectKind::Text)
-        static_cast<Gui::GTextField*>(t)->SetText(Util::Format(ClientText(10000100, "正在下载 {0}"), SizeText(bytes)));
+        static_cast<Gui::GTextField*>(t)->SetText(
+            Util::Format(ClientText(10000100, "正在下载 {0}"), Engine::DownloadUtil::GetBytesSizeUnit(bytes)));
     if (actions_.downloadResPkg) actions_.downloadResPkg();
 }
 
@@ -173,8 +167,9 @@ void UILoadingView::Dispose() {
     Gui::UIPackage::RemovePackage(C_RESOBJECT);
     if (registered_) {
         auto& events = Engine::EventDispatcher::Global();
-        events.UnRegist(EVENT_CHECK_UPDATE_FAIL, Act<int>(this, &UILoadingView::OnCheckUpdateFail));
-        events.UnRegist(EVENT_UPDATE_PROGRESS, Act<float>(this, &UILoadingView::UpdateProgress));
+        events.UnRegist(EVENT_CHECK_UPDATE_FAIL,
+                        Act<Engine::VersionManager::ErrorCode>(this, &UILoadingView::OnCheckUpdateFail));
+        events.UnRegist(EVENT_UPDATE_PROGRESS, Act<Engine::DownloadProgress>(this, &UILoadingView::UpdateProgress));
         events.UnRegist(EVENT_CHECK_RES_SUCCESS, Act<std::int64_t>(this, &UILoadingView::CheckUpdateResSuccess));
         events.UnRegist(EVENT_CHECK_APP_SUCCESS, Act<std::string>(this, &UILoadingView::CheckUpdateAppSuccess));
         registered_ = false;

@@ -2,6 +2,7 @@
 // The full-screen loading view of the start-up: the hot update's size, progress and failures, and
 // the announcement of a newer application with the button that opens its store page. Built from
 // the built-in UI package "UI/LoadingResource". Main thread only.
+#include "app/VersionManager.h"
 #include "gui/GObject.h"
 
 #include <any>
@@ -41,8 +42,6 @@ public:
     static constexpr int EVENT_CHECK_APP_SUCCESS = 303;
     static constexpr int EVENT_CHECK_RES_SUCCESS = 304;
     static constexpr int EVENT_UPDATE_PROGRESS = 305;
-    static constexpr int DownloadFail = 4;
-    static constexpr int UncompressFail = 5;
 
     explicit UILoadingView(LoadingActions actions);
     ~UILoadingView();
@@ -54,8 +53,8 @@ public:
     void Dispose();
 
     // Hot-update events (also reached through the global event dispatcher).
-    void OnCheckUpdateFail(int code);
-    void UpdateProgress(float percent);
+    void OnCheckUpdateFail(Engine::VersionManager::ErrorCode code);
+    void UpdateProgress(Engine::DownloadProgress progress);
     void CheckUpdateResSuccess(std::int64_t bytes);
     void CheckUpdateAppSuccess(std::string url);
 
