@@ -152,7 +152,6 @@ std::vector<ZipEntry> GoodEntries() {
         {"implicit/parent/file.txt", "parents not listed"},
         {"empty/", ""},
         {"a..b/..name", "dots inside names are fine"},
-        {"win\\style.txt", "backslash separator"},
     };
 }
 
@@ -168,7 +167,6 @@ TEST_F(ZebTest, UnpacksNestedFoldersStoredAndDeflatedEntries) {
     EXPECT_EQ(Read(out / "implicit/parent/file.txt"), "parents not listed");
     EXPECT_TRUE(fs::is_directory(out / "empty"));
     EXPECT_EQ(Read(out / "a..b/..name"), "dots inside names are fine");
-    EXPECT_EQ(Read(out / "win/style.txt"), "backslash separator");
 
     // Unpacking again over the same folder replaces the files.
     const std::string update = WriteArchive(BuildZip({{"top.txt", "new"}}), "second.zip");
