@@ -5,12 +5,12 @@
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/CmdLogger.h"
 #include "host/Application.h"
+#include "host/Camera.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
-#include "host/RenderCamera.h"
 #include "host/Renderer.h"
 #include "host/Screenshot.h"
 #include "host/WindowEvent.h"
@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -56,13 +58,28 @@ int main(int argc, char** argv) {
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
-        Host::RenderCamera camera;
-        const Host::RenderCamera* cameras[] = {&camera};
+        // The scene's main camera, kept across scene changes: the worlds find it as their main
+        // camera, and the battle's sprite renderer attaches its command buffer to it. Half the
+        // design height of 1920 pixels at 100 pixels per unit until a scene fits it.
+        Host::GameObject* cameraObject = Host::GameObject::Create("Main Camera");
+        Host::GameObject::DontDestroyOnLoad(cameraObject);
+        cameraObject->transform()->SetPosition({0, 0, -10});
+        auto* mainCamera = cameraObject->AddComponent<Host::Camera>(true);
+        mainCamera->orthographicSize = 9.6f;
+        if (device) mainCamera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
+        std::set<std::string> drawFailures;  // each cause logged once
         loop.SetAfterFrame([&](std::int64_t frame) {
             if (!device) return;
             for (const Host::WindowEvent& event : device->PollEvents())
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
-            Host::Renderer::RenderScene(*device, cameras);
+            // A failing draw is skipped by the device; anything else that fails drawing loses this
+            // frame's picture, never the program.
+            try {
+                Host::Renderer::RenderScene(*device);
+            } catch (const std::exception& e) {
+                if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
+                    Engine::EngineLogger::LogErrorFormat("Frame not drawn: {0}", e.what());
+            }
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);
