@@ -151,7 +151,8 @@ struct Entry {
 };
 
 // The battle sprite programs are game content (content/shaders/, packaged with the assets) built
-// in from the same files: "quor/Universal" and the ground shadow "common/commonshadow".
+// in from the same files: "quor/Universal", the ground shadow "common/commonshadow" and the HUD
+// canvases' "MyParticles/Alpha Blended".
 constexpr const char* kUniversalVertex = ContentShaders::quor_Universal_vert;
 constexpr const char* kUniversalFragment = ContentShaders::quor_Universal_frag;
 constexpr const char* kShadowVertex = ContentShaders::common_commonshadow_vert;
@@ -175,6 +176,8 @@ struct Library {
         Add({"Host/VertexColor", kVertexColorVertex, kVertexColorFragment});
         Add({"quor/Universal", kUniversalVertex, kUniversalFragment});
         Add({"common/commonshadow", kShadowVertex, kShadowFragment});
+        Add({"MyParticles/Alpha Blended", ContentShaders::MyParticles_Alpha_Blended_vert,
+             ContentShaders::MyParticles_Alpha_Blended_frag});
     }
 };
 

@@ -33,7 +33,9 @@ public:
     // texture "_MainTex" when "_UseTexture" is 1; both optional) and "Host/VertexColor" (vertex
     // colour times "_Color"); the battle sprite program "quor/Universal" (corners from the float
     // texture "_dataTex", slices of "_TexArr", per-instance "_offset", "_color", "_texIndex"; "_Color"
-    // and "_param" per draw) and the ground shadow "common/commonshadow" (a soft disc in "_Color").
+    // and "_param" per draw), the ground shadow "common/commonshadow" (a soft disc in "_Color") and
+    // the HUD program "MyParticles/Alpha Blended" (texture times vertex colour, per-instance "_color"
+    // and "_TintColor", doubled).
     // All take "_ViewProj".
     static std::optional<ShaderSource> Find(std::string_view name);
     // Null for a name no program has. The table stays valid after the program is replaced.
