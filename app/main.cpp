@@ -1,6 +1,7 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // or the number of frames given with --frames. Each frame is drawn: in a window when a display is
 // there, offscreen for --headless and window-less runs of some frames.
+#include "battle/BattleScene.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/CmdLogger.h"
@@ -12,8 +13,10 @@
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
 #include "host/Renderer.h"
+#include "host/Screen.h"
 #include "host/Screenshot.h"
 #include "host/WindowEvent.h"
+#include "presentation/BattlePresentation.h"
 
 #include <csignal>
 #include <cstdio>
@@ -66,7 +69,15 @@ int main(int argc, char** argv) {
         cameraObject->transform()->SetPosition({0, 0, -10});
         auto* mainCamera = cameraObject->AddComponent<Host::Camera>(true);
         mainCamera->orthographicSize = 9.6f;
-        if (device) mainCamera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
+        if (device) {
+            Host::Screen::SetSize(device->width(), device->height());
+            mainCamera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
+        }
+        // The battle scenes' HUD canvases, camera fitting and zoom, and alert overlay.
+        Engine::BattlePresentation presentation;
+        Quor::BattleScenePorts ports;
+        presentation.Fill(ports);
+        Quor::BaseBattleScene::SetDefaultPorts(ports);
         std::set<std::string> drawFailures;  // each cause logged once
         loop.SetAfterFrame([&](std::int64_t frame) {
             if (!device) return;

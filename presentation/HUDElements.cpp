@@ -318,12 +318,20 @@ std::unique_ptr<HUDPackageComponent> HUDPackageComponent::FromBundle(const Host:
     if (!j.is_object()) return Refuse(error, prefab.name() + ": HUDPackageComponent is not an object");
     auto atlas = bundle.LoadAsset<Host::SpriteSet>(Field(j, "atlas"));
     if (!atlas) return Refuse(error, prefab.name() + ": no sprite set " + Field(j, "atlas"));
+    // The bars may have a sheet of their own (each canvas draws from one texture).
+    std::shared_ptr<Host::SpriteSet> barAtlas = atlas;
+    if (!Field(j, "barAtlas").empty()) {
+        barAtlas = bundle.LoadAsset<Host::SpriteSet>(Field(j, "barAtlas"));
+        if (!barAtlas) return Refuse(error, prefab.name() + ": no sprite set " + Field(j, "barAtlas"));
+    }
     std::string missing;
-    auto sprite = [&](const std::string& name) -> std::shared_ptr<const Host::Sprite> {
-        const Host::Sprite* s = atlas->Find(name);
+    auto from = [&](const std::shared_ptr<Host::SpriteSet>& set,
+                    const std::string& name) -> std::shared_ptr<const Host::Sprite> {
+        const Host::Sprite* s = set->Find(name);
         if (!s && missing.empty()) missing = name;
-        return s ? std::shared_ptr<const Host::Sprite>(atlas, s) : nullptr;
+        return s ? std::shared_ptr<const Host::Sprite>(set, s) : nullptr;
     };
+    auto sprite = [&](const std::string& name) { return from(atlas, name); };
     auto list = [&](const char* name) { return j.contains(name) && j[name].is_array() ? j[name] : Json::array(); };
     auto package = std::make_unique<HUDPackageComponent>();
     for (const Json& t : list("textInfos")) {
@@ -343,8 +351,8 @@ std::unique_ptr<HUDPackageComponent> HUDPackageComponent::FromBundle(const Host:
     for (const Json& b : list("progressInfos")) {
         HUDProgressInfo info;
         info.key = Field(b, "key");
-        info.background = sprite(Field(b, "background"));
-        info.progress = sprite(Field(b, "progress"));
+        info.background = from(barAtlas, Field(b, "background"));
+        info.progress = from(barAtlas, Field(b, "progress"));
         package->progressInfos.push_back(std::move(info));
     }
     if (!missing.empty()) return Refuse(error, prefab.name() + ": no sprite " + missing);
