@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <span>
@@ -158,8 +157,7 @@ public:
             element = huds.back().get();
             element->SetContext(this);
         } else {
-            element = hudPool.front();
-            hudPool.pop_front();
+            element = hudPool.Pop();
         }
         element->Start();
         refreshRender = true;
@@ -168,7 +166,7 @@ public:
     void DestroyHUD(T* element) {
         if (!element || element->IsDestroy()) return;
         element->OnDestroy();
-        hudPool.push_back(element);
+        hudPool.Push(element);
     }
     // The record of that key; an empty one (no key, no sprites) for a key the package lacks.
     const I& GetHUDInfo(std::string_view key) const {
@@ -222,7 +220,29 @@ protected:
 
     std::vector<std::unique_ptr<T>> huds;
     std::map<std::string, I, std::less<>> hudInfos;
-    std::deque<T*> hudPool;
+    // Destroyed elements in the order they were destroyed; a ring that keeps its storage.
+    struct Pool {
+        std::vector<T*> slots;
+        std::size_t head = 0, count = 0;
+        bool empty() const { return count == 0; }
+        std::size_t size() const { return count; }
+        void clear() { head = count = 0; }
+        void Push(T* e) {
+            if (count == slots.size()) {  // full: unroll into a larger ring
+                std::vector<T*> grown(slots.size() * 2 + 8);
+                for (std::size_t i = 0; i < count; ++i) grown[i] = slots[(head + i) % slots.size()];
+                slots.swap(grown);
+                head = 0;
+            }
+            slots[(head + count++) % slots.size()] = e;
+        }
+        T* Pop() {
+            T* e = slots[head];
+            head = (head + 1) % slots.size();
+            --count;
+            return e;
+        }
+    } hudPool;
     std::vector<const I*> order_;  // the records in package order
     bool refreshRender = false;
 
