@@ -324,11 +324,12 @@ std::unique_ptr<HUDPackageComponent> HUDPackageComponent::FromBundle(const Host:
         barAtlas = bundle.LoadAsset<Host::SpriteSet>(Field(j, "barAtlas"));
         if (!barAtlas) return Refuse(error, prefab.name() + ": no sprite set " + Field(j, "barAtlas"));
     }
+    bool lacking = false;
     std::string missing;
     auto from = [&](const std::shared_ptr<Host::SpriteSet>& set,
                     const std::string& name) -> std::shared_ptr<const Host::Sprite> {
         const Host::Sprite* s = set->Find(name);
-        if (!s && missing.empty()) missing = name;
+        if (!s && !lacking) lacking = true, missing = name;
         return s ? std::shared_ptr<const Host::Sprite>(set, s) : nullptr;
     };
     auto sprite = [&](const std::string& name) { return from(atlas, name); };
@@ -355,7 +356,7 @@ std::unique_ptr<HUDPackageComponent> HUDPackageComponent::FromBundle(const Host:
         info.progress = from(barAtlas, Field(b, "progress"));
         package->progressInfos.push_back(std::move(info));
     }
-    if (!missing.empty()) return Refuse(error, prefab.name() + ": no sprite " + missing);
+    if (lacking) return Refuse(error, prefab.name() + ": no sprite \"" + missing + "\"");
     const Json names = list("keyframeInfos");
     if (!names.empty()) {
         auto curves = bundle.LoadAsset<Host::CurveSet>(Field(j, "curves"));
