@@ -24,8 +24,9 @@ std::unique_ptr<Host::AssetBundle> MakeBundle() {
     w.Add("atlas", Host::AssetType::SpriteSet,
           R"({"texture": "tex", "pixelsPerUnit": 100, "sprites": [{"name": "a", "rect": [0, 0, 16, 16]},
               {"name": "b", "rect": [16, 0, 16, 16]}]})");
-    w.Add("bars", Host::AssetType::SpriteSet,
-          R"({"texture": "tex", "sprites": [{"name": "bg", "rect": [32, 0, 32, 8]}, {"name": "fill", "rect": [32, 8, 32, 8]}]})");
+    w.Add(
+        "bars", Host::AssetType::SpriteSet,
+        R"({"texture": "tex", "sprites": [{"name": "bg", "rect": [32, 0, 32, 8]}, {"name": "fill", "rect": [32, 8, 32, 8]}]})");
     w.Add("curves", Host::AssetType::Curves, R"({"move": [[0, 0, 0, 0], [1, 1, 0, 0]]})");
     return Host::AssetBundle::LoadFromMemory(w.Finish());
 }
