@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
         Engine::EngineLogger::LogErrorFormat("No device to draw with: {0}", e.what());
     }
     bool captured = false;
+    // The battle scenes' HUD canvases, camera fitting and zoom, and alert overlay: made before the
+    // frame loop, so every scene the loop disposes still finds them.
+    Engine::BattlePresentation presentation;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
@@ -73,8 +76,6 @@ int main(int argc, char** argv) {
             Host::Screen::SetSize(device->width(), device->height());
             mainCamera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
         }
-        // The battle scenes' HUD canvases, camera fitting and zoom, and alert overlay.
-        Engine::BattlePresentation presentation;
         Quor::BattleScenePorts ports;
         presentation.Fill(ports);
         Quor::BaseBattleScene::SetDefaultPorts(ports);

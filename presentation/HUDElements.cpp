@@ -13,20 +13,26 @@ namespace {
 
 // One live canvas of each kind; a disposed one stays alive until the next is made, as its own
 // Dispose may still be on the stack.
+// Never freed at exit: a canvas ends with its scene objects, which are gone by then.
 template <class C>
 struct Single {
     static C* Get() {
         if (!live) {
-            retired.clear();
-            live = std::make_unique<C>();
+            Retired().clear();
+            live = new C();
         }
-        return live.get();
+        return live;
     }
     static void Forget(C* canvas) {
-        if (live.get() == canvas) retired.push_back(std::move(live));
+        if (live != canvas) return;
+        Retired().emplace_back(live);
+        live = nullptr;
     }
-    inline static std::unique_ptr<C> live;
-    inline static std::vector<std::unique_ptr<C>> retired;
+    static std::vector<std::unique_ptr<C>>& Retired() {
+        static auto* list = new std::vector<std::unique_ptr<C>>();
+        return *list;
+    }
+    inline static C* live = nullptr;
 };
 
 float LastKeyTime(const Host::AnimationCurve& curve) { return curve.length() > 0 ? curve.keys().back().time : 0.0f; }
