@@ -75,7 +75,8 @@ void PostProcessChain::OnAlertLoaded(const Host::Prefab* model, const Host::Spri
     const float s = camera ? camera->orthographicSize / 64.0f : 0.15f;
     copy->transform()->SetLocalRotation(Host::Quaternion::identity());
     copy->transform()->SetLocalScale({s, s, 0});
-    copy->transform()->SetLocalPosition({0, 0, -3});
+    // In front of the camera, which looks along +z: 3 units behind it the overlay would be clipped.
+    copy->transform()->SetLocalPosition({0, 0, 3});
     alertFx = copy;
 
     auto* renderer = copy->AddComponent<Host::MeshRenderer>();

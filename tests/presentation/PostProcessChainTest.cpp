@@ -2,8 +2,10 @@
 #include "presentation/PostProcessChain.h"
 
 #include "app/AssetBundleFixture.h"
+#include "common/DeviceScenes.h"
 #include "common/LogCapture.h"
 #include "host/CommandLine.h"
+#include "host/Renderer.h"
 #include "host/Scene.h"
 #include "host/Transform.h"
 
@@ -66,7 +68,7 @@ TEST_F(PostProcessChainTest, TheOverlaySitsInFrontOfTheCameraScaledToItsView) {
     Host::GameObject* fx = chain().AlertObject();
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->transform()->parent(), camera->transform());
-    EXPECT_EQ(fx->transform()->localPosition().z, -3.0f);
+    EXPECT_EQ(fx->transform()->localPosition().z, 3.0f) << "in front of the camera";
     EXPECT_FALSE(chain().AlertRenderer()->enabled()) << "hidden until a hit";
     chain().AddPostProcess(PostProcess::BloodAlert, kAlert);
     chain().Update(0.1f);
@@ -115,6 +117,37 @@ TEST_F(PostProcessChainLoadTest, ADisposedChainGetsNoOverlayWhenTheLoadCompletes
     EXPECT_EQ(disposed->AlertObject(), nullptr);
     // Only the live chain's overlay is on the camera.
     EXPECT_EQ(camera->transform()->childCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PostProcessChainLoadTest, TheLoadedOverlayCoversTheViewOfTheCameraItIsIn) {
+    constexpr int W = 36, H = 64;
+    REQUIRE_GL(device, W, H);
+    auto* cameraObject = Host::GameObject::Create("Main");
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Host::Camera>(true);
+    camera->orthographicSize = 9.6f;
+    camera->aspect = 9.0f / 16.0f;
+    camera->renderCamera().backgroundColor = {0, 0, 0, 1};
+    Engine::ResourceManager& rm = Resources(false);
+    rm.LoadCommonRes();
+    ASSERT_TRUE(FramesUntil([&] { return rm.state() == Engine::STATE_LOADNORMAL; }));
+    PostProcessChain* chain = PostProcessChain::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return chain->AlertObject() != nullptr; }));
+    chain->AddPostProcess(PostProcess::BloodAlert, kAlert);
+    chain->Update(0.8f / 1.5f);  // the pulse at its height
+    EXPECT_NEAR(chain->TintColor().a, 0.8f, 1e-5f);
+    Host::Renderer::RenderScene(*device);
+    EXPECT_EQ(device->drawErrors(), 0u);
+    // The first frame of "fx_yujing" is a red disc in the middle of its cell, doubled by the shader.
+    const Host::Color32 centre = device->ReadPixels({W / 2, H / 2, 1, 1}).at(0);
+    EXPECT_EQ(centre, Host::Color32(255, 80, 80, 255));
+    chain->Update(2.0f);  // the alert ends: the overlay is hidden
+    Host::Renderer::RenderScene(*device);
+    EXPECT_EQ(device->ReadPixels({W / 2, H / 2, 1, 1}).at(0), Host::Color32(0, 0, 0, 255));
 }
 
 }  // namespace
