@@ -84,6 +84,8 @@ void BattlePresentation::Fill(Quor::BattleScenePorts& ports) {
     ports.hudImage = image_;
     ports.postProcess = postProcess_;
     ports.camera = camera_;
+    ports.renderer = &sprites_;
+    ports.assets = &sprites_;
     Quor::BattleAlert::SetTarget(this);
     Quor::BattleHud::SetTarget(this);
 }

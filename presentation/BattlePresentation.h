@@ -6,6 +6,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "battle/ports/BattleScenePorts.h"
 #include "host/AnimationCurve.h"
+#include "presentation/BattleSprites.h"
 #include "presentation/MapCameraScaler.h"
 
 #include <string>
@@ -22,8 +23,8 @@ public:
     BattlePresentation(const BattlePresentation&) = delete;
     BattlePresentation& operator=(const BattlePresentation&) = delete;
 
-    // Sets the HUD, camera and post-processing ports (the others stay as they are) and makes this
-    // the target of the battle's alerts and HUD texts.
+    // Sets the sprite renderer, preload, HUD, camera and post-processing ports (the others stay as
+    // they are) and makes this the target of the battle's alerts and HUD texts.
     void Fill(Quor::BattleScenePorts& ports);
 
     // Loads the HUD package through the resource manager and sets the canvases up; false (logged)
@@ -34,6 +35,8 @@ public:
 
     void AddPostProcess(std::string_view name, float arg) override;
     void ShowText(std::string_view text, const Host::Vector3& position) override;
+
+    BattleSprites& Sprites() { return sprites_; }
 
     // The zoom curve of the battle camera: 0 to 1 in 0.8 s, easing in and out.
     Host::AnimationCurve zoomCurve = Host::AnimationCurve::EaseInOut(0, 0, 0.8f, 1);
@@ -48,6 +51,7 @@ private:
     PostProcessPort* postProcess_;
     CameraPort* camera_;
     bool hudLoaded_ = false;
+    BattleSprites sprites_{*this};
 };
 
 }  // namespace Engine

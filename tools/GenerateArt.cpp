@@ -217,7 +217,10 @@ void Effects(Output& out, const Json& art) {
             }
             anims.push_back(Anim(clip, false, 0.066, names));
         }
-        out.ModelBundle("effect/" + model + ".bin", model, atlas, 0.5f,
+        // Bundle paths are lower case ("Common" is "effect/common.bin").
+        std::string lower = model;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f,
                         {{"name", model}, {"components", Json::array({FrameAnim(model + "_atlas", anims)})}});
     }
 }

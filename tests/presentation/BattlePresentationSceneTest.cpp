@@ -1,6 +1,7 @@
-// A battle scene of the program with the real HUD, camera and post-processing ports: the camera
-// fits and zooms through the battle, the HUD canvases come up from the packaged "hudpackage" at the
-// first play tick, and the end of the battle waits for the zoom-out.
+// A battle scene of the program with the real sprite renderer, preload, HUD, camera and
+// post-processing ports: the preload loads the battle's sprite models and the HUD package from the
+// packaged bundles, the camera fits and zooms through the battle, and the end of the battle waits
+// for the zoom-out.
 #include "app/AssetBundleInfo.h"
 #include "app/ResourceManager.h"
 #include "battle/BattleSceneFixture.h"
@@ -47,6 +48,16 @@ protected:
 TEST_F(BattlePresentationSceneTest, TheCameraZoomsTheHudComesUpAndTheEndWaitsForTheZoomOut) {
     Open(1);
     LoadUntilWaitDone();
+    // The preload loaded the battle's sprite models from the bundles into the renderer on the main
+    // camera, and set the HUD canvases up.
+    Engine::ClusterRenderManager* renderer = presentation.Sprites().Renderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(camera->renderCamera().CommandBufferCount(Host::CameraEvent::BeforeForwardAlpha), 1);
+    for (Engine::RenderLayer layer : {Engine::RenderLayer::RL_Hero, Engine::RenderLayer::RL_Monster,
+                                      Engine::RenderLayer::RL_Effect, Engine::RenderLayer::RL_BkgEffect})
+        EXPECT_GT(renderer->GetLayer(layer)->Count(), 0) << Engine::RenderLayerName(static_cast<int>(layer));
+    EXPECT_FALSE(presentation.Sprites().MonsterIcons().empty());
+    EXPECT_NE(Engine::HUDTextCanvas::Instance()->CanvasObject(), nullptr);
     ASSERT_NE(MapCameraScaler::Instance(), nullptr);
     EXPECT_NEAR(camera->orthographicSize, 10.6f, 1e-5f) << "the preload's end: fitted size + 1";
     const int zoomFrame = scene->CameraAniFrame();
@@ -73,6 +84,8 @@ TEST_F(BattlePresentationSceneTest, TheCameraZoomsTheHudComesUpAndTheEndWaitsFor
     EXPECT_NEAR(camera->orthographicSize, 10.6f, 1e-5f);
 
     scene->Dispose();
+    EXPECT_EQ(presentation.Sprites().Renderer(), nullptr);
+    EXPECT_EQ(camera->renderCamera().CommandBufferCount(Host::CameraEvent::BeforeForwardAlpha), 0);
     EXPECT_EQ(Engine::HUDTextCanvas::Instance()->CanvasObject(), nullptr);
     EXPECT_FALSE(Engine::PostProcessChain::HasInstance());
 }
