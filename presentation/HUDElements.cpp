@@ -51,8 +51,8 @@ void HUDText::Start() {
     moveCurve = scaleCurve = alphaCurve = nullptr;
     startPos = {0, 0, 0};
     ignoreColorKeys.clear();
-    OnUpdateEvent.clear();
-    OnFinishedEvent.clear();
+    OnUpdateEvent.Clear();
+    OnFinishedEvent.Clear();
 }
 
 HUDTextCanvas* HUDText::Canvas() const { return dynamic_cast<HUDTextCanvas*>(context); }
@@ -133,13 +133,13 @@ void HUDText::Tick(float delta) {
     elapseTime += delta;
     if (elapseTime > durationTime) {
         animState = HUDAnimState::Finished;
-        for (auto& handler : OnFinishedEvent) handler();
+        OnFinishedEvent.Invoke();
         return;
     }
     if (moveCurve) SetPosition({startPos.x, startPos.y + moveCurve->Evaluate(elapseTime), startPos.z});
     if (scaleCurve) SetScale(scaleCurve->Evaluate(elapseTime));
     if (alphaCurve) SetAlpha(alphaCurve->Evaluate(elapseTime));
-    for (auto& handler : OnUpdateEvent) handler(*this);
+    OnUpdateEvent.Invoke(*this);
 }
 
 HUDTextCanvas* HUDTextCanvas::Instance() { return Single<HUDTextCanvas>::Get(); }

@@ -48,6 +48,42 @@ struct HUDKeyframeInfo {
 
 enum class HUDAnimState { Idle = 0, Play = 1, Finished = 2 };
 
+// Handlers added and removed by handle; one removed while the handlers run is skipped from then on.
+template <class... Args>
+class HUDEvent {
+public:
+    int Add(std::function<void(Args...)> handler) {
+        handlers_.push_back({++last_, std::move(handler)});
+        return last_;
+    }
+    void Remove(int handle) {
+        for (auto& h : handlers_)
+            if (h.first == handle) h.second = nullptr;
+        if (running_ == 0) Compact();
+    }
+    void Clear() {
+        for (auto& h : handlers_) h.second = nullptr;
+        if (running_ == 0) Compact();
+    }
+    void Invoke(Args... args) {
+        ++running_;
+        // By index: a handler may add others, which run from the next invocation on.
+        const std::size_t count = handlers_.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (handlers_[i].second) handlers_[i].second(args...);
+        if (--running_ == 0) Compact();
+    }
+    bool empty() const { return handlers_.empty(); }
+
+private:
+    void Compact() {
+        std::erase_if(handlers_, [](const auto& h) { return !h.second; });
+    }
+    std::vector<std::pair<int, std::function<void(Args...)>>> handlers_;
+    int last_ = 0;
+    int running_ = 0;
+};
+
 class HUDTextCanvas;
 
 class HUDText : public BaseHUDGraphic {
@@ -71,8 +107,8 @@ public:
     // The canvas's step for a playing text.
     void Tick(float delta);
 
-    std::vector<std::function<void(HUDText&)>> OnUpdateEvent;
-    std::vector<std::function<void()>> OnFinishedEvent;
+    HUDEvent<HUDText&> OnUpdateEvent;
+    HUDEvent<> OnFinishedEvent;
 
 protected:
     const Host::Sprite* GetSprite(int quad) const override;

@@ -81,8 +81,9 @@ TEST_F(HUDElementsTest, CurvesDriveATextUntilTheLongestEndsThenItGoesBackToThePo
     t->SetPosition({0, 2, 0});
     t->SetText("1");
     int updates = 0, finished = 0;
-    t->OnUpdateEvent.push_back([&](HUDText&) { ++updates; });
-    t->OnFinishedEvent.push_back([&] { ++finished; });
+    t->OnUpdateEvent.Add([&](HUDText&) { ++updates; });
+    t->OnFinishedEvent.Add([&] { ++finished; });
+
     t->PlayMove("move").PlayAlpha("alpha").PlayScale("missing").PlayScale("empty");
     EXPECT_EQ(t->AnimState(), HUDAnimState::Play);
     EXPECT_FLOAT_EQ(t->DurationTime(), 1.0f);
@@ -106,6 +107,26 @@ TEST_F(HUDElementsTest, CurvesDriveATextUntilTheLongestEndsThenItGoesBackToThePo
     EXPECT_FALSE(idle->IsDestroy());
 }
 
+TEST(HUDEventTest, HandlersRemovedOrAddedWhileTheyRunTakeEffectFromTheNextInvocation) {
+    HUDEvent<int> event;
+    std::vector<std::string> calls;
+    event.Remove(event.Add([&](int) { calls.push_back("removed"); }));
+    int self = 0;
+    self = event.Add([&](int n) {
+        calls.push_back("once " + std::to_string(n));
+        event.Remove(self);
+    });
+    event.Add([&](int n) {
+        calls.push_back("always " + std::to_string(n));
+        if (n == 1) event.Add([&](int m) { calls.push_back("added " + std::to_string(m)); });
+    });
+    event.Invoke(1);
+    event.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"once 1", "always 1", "always 2", "added 2"}));
+    event.Clear();
+    EXPECT_TRUE(event.empty());
+}
+
 TEST_F(HUDElementsTest, TextsMadeByAHandlerDuringTheUpdateStartOnTheNextOne) {
     HUDTextCanvas& canvas = *HUDTextCanvas::Instance();
     canvas.Initial({Glyph("1", atlas.Sprite("1", 20, 24))});
@@ -114,7 +135,7 @@ TEST_F(HUDElementsTest, TextsMadeByAHandlerDuringTheUpdateStartOnTheNextOne) {
     first->SetText("1");
     first->PlayMove("move");
     std::vector<HUDText*> made;
-    first->OnUpdateEvent.push_back([&](HUDText&) {
+    first->OnUpdateEvent.Add([&](HUDText&) {
         for (int i = 0; i < 64; ++i) {
             HUDText* t = canvas.CreateHUD();
             t->SetText("1");
