@@ -48,38 +48,47 @@ struct HUDKeyframeInfo {
 
 enum class HUDAnimState { Idle = 0, Play = 1, Finished = 2 };
 
-// Handlers added and removed by handle; one removed while the handlers run is skipped from then on.
+// Handlers added and removed by handle. While they run, a removed one is only marked (it may be the
+// one running) and skipped from then on, and an added one waits for the next run.
 template <class... Args>
 class HUDEvent {
 public:
     int Add(std::function<void(Args...)> handler) {
-        handlers_.push_back({++last_, std::move(handler)});
+        (running_ ? pending_ : handlers_).push_back({++last_, true, std::move(handler)});
         return last_;
     }
     void Remove(int handle) {
-        for (auto& h : handlers_)
-            if (h.first == handle) h.second = nullptr;
+        for (auto* list : {&handlers_, &pending_})
+            for (Slot& h : *list)
+                if (h.id == handle) h.live = false;
         if (running_ == 0) Compact();
     }
     void Clear() {
-        for (auto& h : handlers_) h.second = nullptr;
+        for (auto* list : {&handlers_, &pending_})
+            for (Slot& h : *list) h.live = false;
         if (running_ == 0) Compact();
     }
     void Invoke(Args... args) {
         ++running_;
-        // By index: a handler may add others, which run from the next invocation on.
-        const std::size_t count = handlers_.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (handlers_[i].second) handlers_[i].second(args...);
+        for (Slot& h : handlers_)
+            if (h.live) h.fn(args...);
         if (--running_ == 0) Compact();
     }
-    bool empty() const { return handlers_.empty(); }
+    bool empty() const { return handlers_.empty() && pending_.empty(); }
 
 private:
+    struct Slot {
+        int id;
+        bool live;
+        std::function<void(Args...)> fn;
+    };
     void Compact() {
-        std::erase_if(handlers_, [](const auto& h) { return !h.second; });
+        for (Slot& h : pending_) handlers_.push_back(std::move(h));
+        pending_.clear();
+        std::erase_if(handlers_, [](const Slot& h) { return !h.live; });
     }
-    std::vector<std::pair<int, std::function<void(Args...)>>> handlers_;
+    std::vector<Slot> handlers_;
+    std::vector<Slot> pending_;
     int last_ = 0;
     int running_ = 0;
 };
