@@ -1,6 +1,8 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
+#include "battle/BattleScene.h"
+#include "battle/ports/ProgramPorts.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
@@ -9,21 +11,25 @@
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
 #include "host/Application.h"
+#include "host/Camera.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
 #include "host/FrameLoop.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
-#include "host/RenderCamera.h"
 #include "host/Renderer.h"
+#include "host/Screen.h"
 #include "host/Screenshot.h"
 #include "host/WindowEvent.h"
 #include "net/battle/BattleTestSettings.h"
+#include "presentation/BattlePresentation.h"
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -67,11 +73,29 @@ int main(int argc, char** argv) {
     if (device) Gui::GRoot::inst().SetWindowSize(device->width(), device->height());
     bool captured = false;
     bool inDirectBattle = false;
+    // The battle scenes' HUD canvases, camera fitting and zoom, and alert overlay: made before the
+    // frame loop, so every scene the loop disposes still finds them.
+    Engine::BattlePresentation presentation;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
-        Host::RenderCamera camera;
-        const Host::RenderCamera* cameras[] = {&camera};
+        // The scene's main camera, kept across scene changes: the worlds find it as their main
+        // camera, and the battle's sprite renderer attaches its command buffer to it. Half the
+        // design height of 1920 pixels at 100 pixels per unit until a scene fits it.
+        Host::GameObject* cameraObject = Host::GameObject::Create("Main Camera");
+        Host::GameObject::DontDestroyOnLoad(cameraObject);
+        cameraObject->transform()->SetPosition({0, 0, -10});
+        auto* mainCamera = cameraObject->AddComponent<Host::Camera>(true);
+        mainCamera->orthographicSize = 9.6f;
+        if (device) {
+            Host::Screen::SetSize(device->width(), device->height());
+            mainCamera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
+        }
+        // The program's ports, with the presentation's real forms in place of their null ones.
+        Quor::BattleScenePorts ports = Quor::ProgramPorts();
+        presentation.Fill(ports);
+        Quor::BaseBattleScene::SetDefaultPorts(ports);
+        std::set<std::string> drawFailures;  // each cause logged once
         loop.SetAfterFrame([&](std::int64_t frame) {
             if (directBattle && Engine::GameInstance::HasInstance()) {
                 // The direct battle unloads itself at its end: the program's work is done.
@@ -88,9 +112,21 @@ int main(int argc, char** argv) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
                 Gui::GRoot::inst().HandleEvent(event);
             }
-            Host::Renderer::RenderScene(*device, cameras);
+            // A failing draw is skipped by the device; anything else that fails drawing loses this
+            // frame's picture, never the program.
+            try {
+                Host::Renderer::RenderScene(*device);
+            } catch (const std::exception& e) {
+                if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
+                    Engine::EngineLogger::LogErrorFormat("Frame not drawn: {0}", e.what());
+            }
             // The UI over the scene, in window space.
-            Gui::GRoot::inst().Render(*device);
+            try {
+                Gui::GRoot::inst().Render(*device);
+            } catch (const std::exception& e) {
+                if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
+                    Engine::EngineLogger::LogErrorFormat("UI not drawn: {0}", e.what());
+            }
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);

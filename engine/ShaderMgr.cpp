@@ -22,9 +22,9 @@ void ShaderMgr::Precache() {
             if (info && info->assetBundle) {
                 for (const auto& asset : info->assetBundle->LoadAllAssets(Host::AssetType::Shader)) {
                     const auto& source = static_cast<const Host::ShaderAsset&>(*asset).source();
-                    // Materials find their shaders by name through the engine's library.
-                    Host::ShaderLibrary::Register(source);
-                    shaders_.insert_or_assign(source.name, source);
+                    // Materials find their shaders by name through the engine's library. A program
+                    // the device cannot build is refused there (logged) and the working one stays.
+                    if (Host::ShaderLibrary::Register(source)) shaders_.insert_or_assign(source.name, source);
                 }
                 bundle_ = AssetBundleCache::GetBundleCache(info->assetBundleName);
                 if (bundle_) bundle_->bDoNotRelease = true;

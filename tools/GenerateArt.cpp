@@ -217,7 +217,10 @@ void Effects(Output& out, const Json& art) {
             }
             anims.push_back(Anim(clip, false, 0.066, names));
         }
-        out.ModelBundle("effect/" + model + ".bin", model, atlas, 0.5f,
+        // Bundle paths are lower case ("Common" is "effect/common.bin").
+        std::string lower = model;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f,
                         {{"name", model}, {"components", Json::array({FrameAnim(model + "_atlas", anims)})}});
     }
 }
@@ -237,45 +240,56 @@ void Digit(Canvas& c, int x, int y, int digit) {
 }
 
 void Hud(Output& out) {
-    Atlas atlas(24, 24, 14);
-    Json images = Json::array();
+    // Glyphs and icons in 24 x 24 cells; the digits are white, so a text's colour tints them.
+    Atlas atlas(24, 24, 12);
+    Json glyphs = Json::array();
     for (int d = 0; d < 10; ++d) {
         auto [x, y] = atlas.Next(std::to_string(d));
         Digit(atlas.canvas, x + 4, y, d);
-        images.push_back({{"name", std::to_string(d)}, {"sprite", std::to_string(d)}});
+        glyphs.push_back({{"key", std::to_string(d)}, {"sprite", std::to_string(d)}});
     }
+    // The critical-hit mark, drawn in its own colour (a key the texts leave untinted).
     auto [cx, cy] = atlas.Next("Circle");
     atlas.canvas.Ring(cx + 12, cy + 12, 11, 3, {255, 230, 0, 255});
-    images.push_back({{"name", "Circle"}, {"sprite", "Circle"}});
-    Json bars = Json::array();
-    for (const auto& [skin, colour] :
-         {std::pair{"boss", Color32{220, 40, 40, 255}}, std::pair{"normal", Color32{60, 200, 60, 255}}}) {
-        auto [x, y] = atlas.Next(std::string("bar_") + skin);
-        atlas.canvas.Box(x, y + 9, 24, 6, {20, 20, 20, 255});
-        atlas.canvas.Box(x + 1, y + 10, 22, 4, colour);
-        bars.push_back({{"name", skin}, {"sprite", std::string("bar_") + skin}});
-    }
+    glyphs.push_back({{"key", "Circle"}, {"sprite", "Circle"}});
     auto [ix, iy] = atlas.Next("state_icon");
     atlas.canvas.Disc(ix + 12, iy + 12, 8, {120, 180, 255, 255});
+    const Json images = Json::array({Json{{"key", "state_icon"}, {"sprites", Json::array({"state_icon"})}}});
+    // Bars in 96 x 12 cells of their own sheet: a dark background and a fill per skin.
+    Atlas bars(96, 12, 4);
+    Json progress = Json::array();
+    for (const auto& [skin, colour] :
+         {std::pair{"boss", Color32{220, 40, 40, 255}}, std::pair{"normal", Color32{60, 200, 60, 255}}}) {
+        auto [bx, by] = bars.Next(std::string("bar_") + skin + "_bg");
+        bars.canvas.Box(bx, by, 96, 12, {20, 20, 20, 255});
+        auto [fx, fy] = bars.Next(std::string("bar_") + skin + "_fill");
+        bars.canvas.Box(fx, fy, 96, 12, colour);
+        progress.push_back({{"key", skin},
+                            {"background", std::string("bar_") + skin + "_bg"},
+                            {"progress", std::string("bar_") + skin + "_fill"}});
+    }
+    Write(out.root / "art/hudpackage_bars.png", bars.canvas.Png());
+    Write(out.root / "art/hudpackage_bars_atlas.json", bars.SpriteSet("hudpackage_bars_tex", 0.5f).dump(1));
     // Curves as key lists: time, value, in and out slopes.
     const Json curves = {{"move", {{0, 0, 0, 2}, {0.5, 0.8, 0.4, 0}}},
                          {"scale", {{0, 1.4, 0, 0}, {0.15, 1, 0, 0}, {0.6, 1, 0, 0}}},
                          {"baojiscale", {{0, 2.2, 0, 0}, {0.2, 1.2, 0, 0}, {0.7, 1.2, 0, 0}}},
                          {"alpha", {{0, 1, 0, 0}, {0.4, 1, 0, 0}, {0.7, 0, 0, 0}}}};
     Write(out.root / "art/hudpackage_curves.json", curves.dump(1));
-    const Json component = {
-        {"type", "HUDPackageComponent"},
-        {"atlas", "hudpackage_atlas"},
-        {"curves", "hudpackage_curves"},
-        {"imageInfos", images},
-        {"progressInfos", bars},
-        {"textInfos",
-         Json::array(
-             {Json{{"name", "damage"}, {"glyphs", "0123456789"}, {"ignoreColorKeys", Json::array({"Circle"})}}})},
-        {"keyframeInfos", {"move", "scale", "baojiscale", "alpha"}}};
-    out.ModelBundle("effect/hudpackage.bin", "hudpackage", atlas, 0.5f,
-                    {{"name", "hudpackage"}, {"components", Json::array({component})}},
-                    {{{"name", "hudpackage_curves"}, {"type", "curves"}, {"file", "../art/hudpackage_curves.json"}}});
+    const Json component = {{"type", "HUDPackageComponent"},
+                            {"atlas", "hudpackage_atlas"},
+                            {"barAtlas", "hudpackage_bars_atlas"},
+                            {"curves", "hudpackage_curves"},
+                            {"imageInfos", images},
+                            {"progressInfos", progress},
+                            {"textInfos", glyphs},
+                            {"keyframeInfos", {"move", "scale", "baojiscale", "alpha"}}};
+    out.ModelBundle(
+        "effect/hudpackage.bin", "hudpackage", atlas, 0.5f,
+        {{"name", "hudpackage"}, {"components", Json::array({component})}},
+        {{{"name", "hudpackage_curves"}, {"type", "curves"}, {"file", "../art/hudpackage_curves.json"}},
+         {{"name", "hudpackage_bars_tex"}, {"type", "texture"}, {"file", "../art/hudpackage_bars.png"}},
+         {{"name", "hudpackage_bars_atlas"}, {"type", "spriteset"}, {"file", "../art/hudpackage_bars_atlas.json"}}});
 }
 
 Json Node(const std::string& name, Json::array_t children = {}, Json position = {0, 0, 0},

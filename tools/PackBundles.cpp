@@ -166,8 +166,20 @@ void CheckReferences(const std::string& where, Folder& folder, const std::string
                 }
                 for (const Json& anim : j.value("anims", Json::array()))
                     for (const Json& frame : anim.at("frames")) needSprite(frame);
-                for (const char* list : {"imageInfos", "progressInfos"})
-                    for (const Json& info : j.value(list, Json::array())) needSprite(info.at("sprite"));
+                // The HUD package: glyphs and images on its atlas, bars on their own sheet when it names one.
+                for (const Json& info : j.value("textInfos", Json::array())) needSprite(info.at("sprite"));
+                for (const Json& info : j.value("imageInfos", Json::array()))
+                    for (const Json& frame : info.at("sprites")) needSprite(frame);
+                if (j.contains("progressInfos")) {
+                    std::shared_ptr<Host::SpriteSet> bars = atlas;
+                    if (j.contains("barAtlas")) bars = spriteSet(j["barAtlas"]);
+                    for (const Json& info : j["progressInfos"])
+                        for (const char* part : {"background", "progress"}) {
+                            const std::string sprite = info.at(part);
+                            if (!bars || !bars->Find(sprite))
+                                throw BuildError(here + " names missing sprite " + sprite);
+                        }
+                }
                 if (j.contains("curves")) {
                     auto curves = bundle.loaded->LoadAsset<Host::CurveSet>(j["curves"].get<std::string>());
                     if (!curves) throw BuildError(here + " names missing curves " + j["curves"].get<std::string>());

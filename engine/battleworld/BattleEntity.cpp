@@ -50,7 +50,7 @@ void BattleEntity::CreateMeleeCells() {
         EngineLogger::LogError("CreateMeleeCells:GameMap is null");
         return;
     }
-    MapCameraScaler::Instance()->FitCameraSize();
+    if (MapCameraScaler* scaler = MapCameraScaler::Instance()) scaler->FitCameraSize();
     meleeCells = std::make_unique<Quor::MeleeCells>(gameMap->MapTransform(), mainCamera);
     meleeCells->InitCellCount(Quor::CellStyle::Hide1, 50);
     meleeCells->InitCellCount(Quor::CellStyle::Mini, 26);

@@ -130,10 +130,30 @@ void Device::RenderFrame(std::span<const RenderCamera* const> cameras, std::span
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a < b;
         });
-        for (const Drawable* d : opaque_) DrawMesh(*d->mesh, d->subMesh, *d->material, d->matrix, d->properties);
-        camera->ForEachCommandBuffer(CameraEvent::BeforeForwardAlpha,
-                                     [this](const CommandBuffer& buffer) { ExecuteCommandBuffer(buffer); });
-        for (const Drawable* d : transparent_) DrawMesh(*d->mesh, d->subMesh, *d->material, d->matrix, d->properties);
+        for (const Drawable* d : opaque_)
+            DrawSkipping(*d->mesh, d->subMesh, *d->material, 0, {&d->matrix, 1}, 1, d->properties);
+        camera->ForEachCommandBuffer(CameraEvent::BeforeForwardAlpha, [this](const CommandBuffer& buffer) {
+            for (const DrawCommand& c : buffer.commands())
+                DrawSkipping(*c.mesh, c.subMesh, *c.material, c.pass, c.matrices, c.count,
+                             c.properties.isEmpty() ? nullptr : &c.properties);
+        });
+        for (const Drawable* d : transparent_)
+            DrawSkipping(*d->mesh, d->subMesh, *d->material, 0, {&d->matrix, 1}, 1, d->properties);
+    }
+}
+
+// One bad draw (a shader that does not build, a property a shader lacks) must not end the program
+// nor blank the rest of the frame.
+void Device::DrawSkipping(const Mesh& mesh, int subMesh, const Material& material, int pass,
+                          std::span<const Matrix4x4> matrices, int count, const MaterialPropertyBlock* properties) {
+    try {
+        DrawMeshInstanced(mesh, subMesh, material, pass, matrices, count, properties);
+    } catch (const std::exception& e) {
+        ++drawErrors_;
+        // A bounded set: causes that name changing values must not grow it without end.
+        constexpr std::size_t kMaxCauses = 256;
+        if (loggedCauses_.size() < kMaxCauses && loggedCauses_.insert(e.what()).second)
+            Debug::LogError(std::string("Draw skipped (") + material.shaderName() + "): " + e.what());
     }
 }
 

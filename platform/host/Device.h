@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -83,7 +84,9 @@ public:
     void ExecuteCommandBuffer(const CommandBuffer& buffer);
     // One frame: cameras by ascending depth; each clears its viewport, draws its opaque drawables
     // (queue up to 2500) by queue, runs its command buffers, then its transparent drawables by
-    // queue and sorting order. Drawables whose layer the camera culls are skipped.
+    // queue and sorting order. Drawables whose layer the camera culls are skipped. A draw that
+    // fails (what DrawMeshInstanced throws) is skipped and the frame goes on: each cause is logged
+    // once and every failure counted in drawErrors().
     void RenderFrame(std::span<const RenderCamera* const> cameras, std::span<const Drawable> drawables);
     void Present();
     // Pixels of the back buffer, rows bottom to top. Throws std::invalid_argument outside it.
@@ -94,6 +97,8 @@ public:
     // Whether every draw's properties are checked against its shader's; on in debug builds.
     bool checkProperties() const { return checkProperties_; }
     void SetCheckProperties(bool on) { checkProperties_ = on; }
+
+    std::uint64_t drawErrors() const { return drawErrors_; }
 
     void SetRecording(bool on) { recording_ = on; }
     const std::vector<DeviceCall>& calls() const { return calls_; }
@@ -111,6 +116,8 @@ protected:
 
 private:
     void Record(DeviceCall call);
+    void DrawSkipping(const Mesh& mesh, int subMesh, const Material& material, int pass,
+                      std::span<const Matrix4x4> matrices, int count, const MaterialPropertyBlock* properties);
 
 #ifdef NDEBUG
     bool checkProperties_ = false;
@@ -119,6 +126,8 @@ private:
 #endif
     bool recording_ = false;
     std::vector<DeviceCall> calls_;
+    std::uint64_t drawErrors_ = 0;
+    std::set<std::string> loggedCauses_;
     std::vector<const RenderCamera*> cameraOrder_;
     std::vector<const Drawable*> opaque_;
     std::vector<const Drawable*> transparent_;

@@ -1,5 +1,6 @@
 #include "host/GlDevice.h"
 
+#include "host/Debug.h"
 #include "host/Shader.h"
 #include "host/ShaderLibrary.h"
 
@@ -76,9 +77,21 @@ GlDevice::GlDevice(std::unique_ptr<GlSurface> surface) : surface_(std::move(surf
         released_.push_back(id);
     });
     glViewport(0, 0, width(), height());
+    // A program this device cannot build is refused when it is registered, not at its first draw.
+    buildCheckHandle_ = ShaderLibrary::AddBuildCheck([this](const ShaderSource& source, std::string& error) {
+        try {
+            Bind();
+            glDeleteProgram(BuildProgram(source).id);
+            return true;
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+            return false;
+        }
+    });
 }
 
 GlDevice::~GlDevice() {
+    ShaderLibrary::RemoveBuildCheck(buildCheckHandle_);
     GpuResource::RemoveReleaseListener(releaseHandle_);
     surface_->MakeCurrent();
     for (auto& [id, m] : meshes_) {
@@ -121,13 +134,44 @@ void GlDevice::PrepareShader(const std::string& name) {
 }
 
 GlDevice::Program& GlDevice::ProgramFor(const std::string& name) {
-    if (auto it = programs_.find(name); it != programs_.end()) return it->second;
+    auto it = programs_.find(name);
+    const std::uint64_t generation = ShaderLibrary::Generation();
+    // Steady frames: no registration since the programs were checked, so each is current.
+    if (it != programs_.end() && generation == programsGeneration_) return it->second;
+    if (generation != programsGeneration_) {
+        for (auto& [programName, program] : programs_)
+            if (ShaderLibrary::Revision(programName) != program.revision) program.revision = 0;  // stale
+        programsGeneration_ = generation;
+    }
+    if (it != programs_.end() && it->second.revision != 0) return it->second;
     const std::optional<ShaderSource> source = ShaderLibrary::Find(name);
-    if (!source) throw std::invalid_argument("no shader named \"" + name + "\"");
-    const unsigned vs = Compile(GL_VERTEX_SHADER, source->vertex, name);
+    if (!source) {
+        if (it != programs_.end()) return it->second;
+        throw std::invalid_argument("no shader named \"" + name + "\"");
+    }
+    const std::uint64_t revision = ShaderLibrary::Revision(name);
+    try {
+        Program built = BuildProgram(*source);
+        built.revision = revision;
+        if (it == programs_.end()) return programs_.emplace(name, std::move(built)).first->second;
+        glDeleteProgram(it->second.id);
+        it->second = std::move(built);
+        return it->second;
+    } catch (const std::runtime_error& e) {
+        if (it == programs_.end()) throw;
+        // A replacement that does not build: the program built before goes on drawing.
+        Debug::LogError(std::string(e.what()) + "; drawing with the program built before");
+        it->second.revision = revision;
+        return it->second;
+    }
+}
+
+GlDevice::Program GlDevice::BuildProgram(const ShaderSource& source) {
+    const std::string& name = source.name;
+    const unsigned vs = Compile(GL_VERTEX_SHADER, source.vertex, name);
     unsigned fs = 0;
     try {
-        fs = Compile(GL_FRAGMENT_SHADER, source->fragment, name);
+        fs = Compile(GL_FRAGMENT_SHADER, source.fragment, name);
     } catch (...) {
         glDeleteShader(vs);
         throw;
@@ -207,7 +251,7 @@ GlDevice::Program& GlDevice::ProgramFor(const std::string& name) {
         else
             p.uniforms.push_back({location, type, Shader::PropertyToID(uniform)});
     }
-    return programs_.emplace(name, std::move(p)).first->second;
+    return p;
 }
 
 GlDevice::GlMesh& GlDevice::Upload(const Mesh& mesh) {

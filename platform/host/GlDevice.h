@@ -4,6 +4,7 @@
 // instance buffer that only grows, so steady frames allocate nothing.
 #include "host/Device.h"
 #include "host/GlSurface.h"
+#include "host/ShaderLibrary.h"
 
 #include <cstdint>
 #include <map>
@@ -57,7 +58,8 @@ private:
         int viewProjection = -1;
         std::vector<Uniform> uniforms;
         std::vector<InstanceInput> instanceInputs;
-        int instanceFloats = 0;  // per instance
+        int instanceFloats = 0;      // per instance
+        std::uint64_t revision = 0;  // of the source it was built from
     };
     struct GlMesh {
         unsigned vao = 0, vertices = 0, indices = 0;
@@ -68,7 +70,11 @@ private:
         std::uint64_t version = 0;
     };
 
+    // The program of the shader's current source; when a newer source does not build, the one
+    // built before stays (logged once).
     Program& ProgramFor(const std::string& name);
+    // Throws std::runtime_error with the GL log when the source does not build.
+    Program BuildProgram(const ShaderSource& source);
     GlMesh& Upload(const Mesh& mesh);
     unsigned Upload(const Texture2D& texture);
     unsigned Upload(const Texture2DArray& texture);
@@ -77,7 +83,9 @@ private:
 
     std::unique_ptr<GlSurface> surface_;
     int releaseHandle_ = 0;
-    std::mutex releasedMutex_;  // resources may die on any thread
+    int buildCheckHandle_ = 0;
+    std::uint64_t programsGeneration_ = 0;  // the library's generation the programs were checked at
+    std::mutex releasedMutex_;              // resources may die on any thread
     std::vector<std::uint64_t> released_;
     std::map<std::string, Program> programs_;
     std::map<std::uint64_t, GlMesh> meshes_;

@@ -10,43 +10,36 @@ void Mesh::SetVertices(std::span<const Vertex> vertices) {
     MarkChanged();
 }
 
+namespace {
+
+// Checked before anything changes, so a refused list leaves the mesh as it was.
+template <class Index>
+void CheckIndexList(std::span<const Index> indices, std::size_t vertexCount) {
+    if (indices.size() % 3 != 0)
+        throw std::invalid_argument("mesh indices: " + std::to_string(indices.size()) + " is not a multiple of 3");
+    for (Index index : indices)
+        if (index >= vertexCount)
+            throw std::invalid_argument("mesh index " + std::to_string(index) + " out of range of " +
+                                        std::to_string(vertexCount) + " vertices");
+}
+
+}  // namespace
+
+// The lists are refilled in place: a mesh rebuilt every frame keeps its storage.
 void Mesh::SetIndices(std::span<const std::uint16_t> indices) {
-    std::vector<std::uint32_t> wide(indices.begin(), indices.end());
-    indices_.swap(wide);
+    CheckIndexList(indices, vertices_.size());
+    indices_.assign(indices.begin(), indices.end());
     format_ = IndexFormat::UInt16;
-    try {
-        CheckIndices();
-    } catch (...) {
-        indices_.swap(wide);
-        throw;
-    }
-    subMeshes_ = {SubMesh{0, static_cast<std::uint32_t>(indices_.size())}};
+    subMeshes_.assign(1, SubMesh{0, static_cast<std::uint32_t>(indices_.size())});
     MarkChanged();
 }
 
 void Mesh::SetIndices(std::span<const std::uint32_t> indices) {
-    std::vector<std::uint32_t> copy(indices.begin(), indices.end());
-    const IndexFormat old = format_;
-    indices_.swap(copy);
+    CheckIndexList(indices, vertices_.size());
+    indices_.assign(indices.begin(), indices.end());
     format_ = IndexFormat::UInt32;
-    try {
-        CheckIndices();
-    } catch (...) {
-        indices_.swap(copy);
-        format_ = old;
-        throw;
-    }
-    subMeshes_ = {SubMesh{0, static_cast<std::uint32_t>(indices_.size())}};
+    subMeshes_.assign(1, SubMesh{0, static_cast<std::uint32_t>(indices_.size())});
     MarkChanged();
-}
-
-void Mesh::CheckIndices() const {
-    if (indices_.size() % 3 != 0)
-        throw std::invalid_argument("mesh indices: " + std::to_string(indices_.size()) + " is not a multiple of 3");
-    for (std::uint32_t index : indices_)
-        if (index >= vertices_.size())
-            throw std::invalid_argument("mesh index " + std::to_string(index) + " out of range of " +
-                                        std::to_string(vertices_.size()) + " vertices");
 }
 
 void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {

@@ -43,8 +43,6 @@ public:
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
 private:
-    void CheckIndices() const;
-
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     IndexFormat format_ = IndexFormat::UInt16;

@@ -59,10 +59,18 @@ void Scene::Clear() {
 }
 
 void Scene::ForEachBehaviour(const std::function<void(Behaviour&)>& fn) {
-    std::vector<Ref<Behaviour>> behaviours;
+    // One list per nesting depth, kept between walks: a walk every frame allocates nothing.
+    if (walkDepth_ == walkLists_.size()) walkLists_.emplace_back();
+    std::vector<Ref<Behaviour>>& behaviours = walkLists_[walkDepth_];
+    behaviours.clear();
     for (auto& object : objects_)
         for (auto& component : object->components_)
             if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.emplace_back(behaviour);
+    ++walkDepth_;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{walkDepth_};
     for (auto& ref : behaviours)
         if (Behaviour* b = ref.Get()) fn(*b);
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The loaded scene: owns every scene object. One per process; the frame loop drives it.
+#include "host/Object.h"
+
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +35,8 @@ public:
 private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     bool pendingRetire_ = false;
+    std::deque<std::vector<Ref<Behaviour>>> walkLists_;  // deque: a nested walk keeps the outer list in place
+    std::size_t walkDepth_ = 0;
 };
 
 }  // namespace Host

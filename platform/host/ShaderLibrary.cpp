@@ -1,9 +1,11 @@
 #include "host/ShaderLibrary.h"
 
 #include "ContentShaders.h"
+#include "host/Debug.h"
 #include "host/Shader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -145,10 +147,12 @@ std::shared_ptr<const ShaderProperties> Parse(const ShaderSource& source) {
 struct Entry {
     ShaderSource source;
     std::shared_ptr<const ShaderProperties> properties;
+    std::uint64_t revision = 0;
 };
 
 // The battle sprite programs are game content (content/shaders/, packaged with the assets) built
-// in from the same files: "quor/Universal" and the ground shadow "common/commonshadow".
+// in from the same files: "quor/Universal", the ground shadow "common/commonshadow" and the HUD
+// canvases' "MyParticles/Alpha Blended".
 constexpr const char* kUniversalVertex = ContentShaders::quor_Universal_vert;
 constexpr const char* kUniversalFragment = ContentShaders::quor_Universal_frag;
 constexpr const char* kShadowVertex = ContentShaders::common_commonshadow_vert;
@@ -157,16 +161,23 @@ constexpr const char* kShadowFragment = ContentShaders::common_commonshadow_frag
 struct Library {
     std::mutex mutex;
     std::map<std::string, Entry, std::less<>> byName;
+    std::atomic<std::uint64_t> generation{0};
+    std::mutex checksMutex;  // held while checks run, so a device cannot go away under its own check
+    std::map<int, ShaderLibrary::BuildCheck> checks;
+    int nextCheck = 1;
     void Add(ShaderSource source) {
         std::string key = source.name;
         auto properties = Parse(source);
-        byName[key] = {std::move(source), std::move(properties)};
+        const std::uint64_t revision = generation.fetch_add(1) + 1;
+        byName[key] = {std::move(source), std::move(properties), revision};
     }
     Library() {
         Add({"Host/Unlit", kUnlitVertex, kUnlitFragment, {"_MainTex", "_UseTexture"}});
         Add({"Host/VertexColor", kVertexColorVertex, kVertexColorFragment});
         Add({"quor/Universal", kUniversalVertex, kUniversalFragment});
         Add({"common/commonshadow", kShadowVertex, kShadowFragment});
+        Add({"MyParticles/Alpha Blended", ContentShaders::MyParticles_Alpha_Blended_vert,
+             ContentShaders::MyParticles_Alpha_Blended_frag});
     }
 };
 
@@ -200,10 +211,44 @@ bool ShaderLibrary::Exists(std::string_view name) {
     return l.byName.find(name) != l.byName.end();
 }
 
-void ShaderLibrary::Register(ShaderSource source) {
+bool ShaderLibrary::Register(ShaderSource source) {
     Library& l = library();
+    {
+        std::lock_guard checksLock(l.checksMutex);
+        for (auto& [handle, check] : l.checks) {
+            std::string error;
+            if (!check(source, error)) {
+                Debug::LogError("Shader " + source.name + " refused, the working one stays: " + error);
+                return false;
+            }
+        }
+    }
     std::lock_guard lock(l.mutex);
     l.Add(std::move(source));
+    return true;
+}
+
+int ShaderLibrary::AddBuildCheck(BuildCheck check) {
+    Library& l = library();
+    std::lock_guard lock(l.checksMutex);
+    const int handle = l.nextCheck++;
+    l.checks.emplace(handle, std::move(check));
+    return handle;
+}
+
+void ShaderLibrary::RemoveBuildCheck(int handle) {
+    Library& l = library();
+    std::lock_guard lock(l.checksMutex);
+    l.checks.erase(handle);
+}
+
+std::uint64_t ShaderLibrary::Generation() { return library().generation.load(std::memory_order_acquire); }
+
+std::uint64_t ShaderLibrary::Revision(std::string_view name) {
+    Library& l = library();
+    std::lock_guard lock(l.mutex);
+    auto it = l.byName.find(name);
+    return it == l.byName.end() ? 0 : it->second.revision;
 }
 
 std::vector<std::string> ShaderLibrary::Names() {

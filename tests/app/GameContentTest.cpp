@@ -1,6 +1,7 @@
 // The bundles the build packed beside the tests hold what the views load by name.
 #include "AssetBundleFixture.h"
 #include "host/CommandLine.h"
+#include "presentation/HUDElements.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,17 +53,21 @@ TEST_F(GameContentTest, HeroAndMonsterModelsHoldTheirClipsForEveryFacingAndSkin)
 TEST_F(GameContentTest, TheHudPackageMapHeroBedAndHeroTempHaveTheirNamedParts) {
     auto hud = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_EFFECT, "hudpackage"));
     ASSERT_TRUE(hud);
-    const Json package = Component(*hud, "", "HUDPackageComponent");
-    std::set<std::string> images, bars;
-    for (const Json& i : package["imageInfos"]) images.insert(i["name"].get<std::string>());
-    for (const Json& p : package["progressInfos"]) bars.insert(p["name"].get<std::string>());
-    for (const char* n : {"0", "5", "9", "Circle"}) EXPECT_TRUE(images.count(n)) << n;
-    EXPECT_EQ(bars, (std::set<std::string>{"boss", "normal"}));
+    // Read as the battle reads it: glyphs, images and bars by key, the curves by name.
     auto bundle = resources->modelAssetManager()->LoadAssetBundle("effect/hudpackage.bin");
     ASSERT_TRUE(bundle);
-    auto curves = bundle->assetBundle->LoadAsset<Host::CurveSet>(package["curves"].get<std::string>());
-    ASSERT_TRUE(curves);
-    for (const char* c : {"move", "scale", "baojiscale", "alpha"}) EXPECT_TRUE(curves->Find(c)) << c;
+    std::string error;
+    auto package = Engine::HUDPackageComponent::FromBundle(*hud, *bundle->assetBundle, &error);
+    ASSERT_TRUE(package) << error;
+    std::set<std::string> glyphs, images, bars, curves;
+    for (const auto& g : package->textInfos) glyphs.insert(g.key);
+    for (const auto& i : package->imageInfos) images.insert(i.key);
+    for (const auto& b : package->progressInfos) bars.insert(b.key);
+    for (const auto& k : package->keyframeInfos) curves.insert(k.name);
+    for (const char* n : {"0", "5", "9", "Circle"}) EXPECT_TRUE(glyphs.count(n)) << n;
+    EXPECT_TRUE(images.count("state_icon"));
+    EXPECT_EQ(bars, (std::set<std::string>{"boss", "normal"}));
+    EXPECT_EQ(curves, (std::set<std::string>{"move", "scale", "baojiscale", "alpha"}));
 
     auto map = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_TERRAIN, "PVPMap1"));
     ASSERT_TRUE(map);

@@ -1,6 +1,7 @@
 #include "host/GlDevice.h"
 
 #include "common/DeviceScenes.h"
+#include "common/LogCapture.h"
 #include "host/NullDevice.h"
 #include "host/Shader.h"
 #include "host/ShaderLibrary.h"
@@ -359,8 +360,10 @@ TEST(DrawPropertiesTest, BothBackendsRefuseAPropertyTheShaderLacksOrOneItNeeds) 
                 EXPECT_THROW(device->DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties),
                              std::invalid_argument)
                     << device->backendName() << ": " << c.what;
-                EXPECT_THROW(device->RenderFrame(cameras, {}), std::invalid_argument)
-                    << device->backendName() << ": " << c.what;
+                // A frame skips the draw instead of ending.
+                const std::uint64_t errors = device->drawErrors();
+                EXPECT_NO_THROW(device->RenderFrame(cameras, {})) << device->backendName() << ": " << c.what;
+                EXPECT_EQ(device->drawErrors(), errors + 1) << device->backendName() << ": " << c.what;
                 // Unchecked, the same draw goes through.
                 device->SetCheckProperties(false);
                 EXPECT_NO_THROW(device->DrawMeshInstanced(*quad, 0, material, 0, matrices, 2, properties))
@@ -400,3 +403,42 @@ void main() { fragColor = _Color * texture(_Mask, vec2(0.0)); }
     EXPECT_EQ(properties->needed, ids({"_phase", "_Speed", "_Color"}));
     EXPECT_EQ(ShaderLibrary::Properties("no/such/shader"), nullptr);
 }
+
+namespace {
+
+// A draw that fails (here a program registered while no device could check it, so it fails at its
+// first draw) is skipped with one log line per cause; the other draws of the frame and later frames
+// go on.
+TEST(GlDeviceTest, AFailingDrawIsSkippedAndLoggedOnceAndTheFrameGoesOn) {
+    constexpr int W = 8, H = 8;
+    ASSERT_TRUE(
+        ShaderLibrary::Register({"Test/NeverBuilds", "#version 330 core\nvoid main() { gl_Position = vec4(0.0) }\n",
+                                 "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"}));
+    REQUIRE_GL(device, W, H);
+    Testing::LogCapture log;
+    const auto quad = DeviceScenes::UnitQuad();
+    const Material broken("Test/NeverBuilds");
+    const Material green = Unlit({0, 1, 0, 1});
+    MaterialPropertyBlock white;
+    white.SetVectorArray("_color", {{1, 1, 1, 1}});
+    CommandBuffer buffer;
+    const Matrix4x4 left[] = {At(2, 4, 4)};
+    const Matrix4x4 right[] = {At(6, 4, 4)};
+    buffer.DrawMeshInstanced(*quad, 0, broken, 0, left, 1);
+    buffer.DrawMeshInstanced(*quad, 0, green, 0, right, 1, &white);
+    RenderCamera camera = DeviceScenes::PixelCamera(W, H);
+    camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, &buffer);
+    const RenderCamera* cameras[] = {&camera};
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_NO_THROW(device->RenderFrame(cameras, {}));
+        ExpectPixel(*device, 6, 4, {0, 255, 0, 255});
+        ExpectPixel(*device, 2, 4, {0, 0, 0, 255});
+    }
+    EXPECT_EQ(device->drawErrors(), 3u);
+    const auto errors = log.Texts(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Test/NeverBuilds"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("does not compile"), std::string::npos) << errors[0];
+}
+
+}  // namespace

@@ -343,10 +343,12 @@ TEST(BattleEntityTest, CampMapsFollowTheOwnCampAndTheMeleeBoard) {
     EXPECT_EQ(world.GetCampMap(1)->Data().campAlter, 4);  // own camp: A
     EXPECT_EQ(world.GetCampMap(0)->Data().campAlter, 3);  // others: B
 
-    MapCameraScaler::Instance()->SetFitSize(6.5f);
+    MapCameraScaler scaler;
+    scaler.Start();
+    scaler.SetFitSize(6.5f);
     world.CreateMeleeCells();
     ASSERT_NE(world.MeleeCells(), nullptr);
-    EXPECT_EQ(MapCameraScaler::Instance()->CameraSize(), 6.5f);
+    EXPECT_EQ(scaler.CameraSize(), 6.5f);
     EXPECT_EQ(world.MeleeCells()->CellCount(Quor::CellStyle::Hide1), 50);
     EXPECT_EQ(world.MeleeCells()->CellCount(Quor::CellStyle::Mini), 26);
     EXPECT_EQ(world.MeleeCells()->CellCount(Quor::CellStyle::Normal), 2);

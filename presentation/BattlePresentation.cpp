@@ -1,0 +1,142 @@
+#include "presentation/BattlePresentation.h"
+
+#include "app/AssetBundleInfo.h"
+#include "app/ResourceManager.h"
+#include "engine/EngineLogger.h"
+#include "engine/GameInstance.h"
+#include "engine/world/World.h"
+#include "host/GameObject.h"
+#include "presentation/HUDElements.h"
+#include "presentation/PostProcessChain.h"
+
+namespace Engine {
+
+struct BattlePresentation::HudPool final : Quor::IScenePool {
+    enum class Kind { Text, Progress, Image };
+    HudPool(BattlePresentation& owner_, Kind kind_) : owner(owner_), kind(kind_) {}
+    void Update(float delta) override {
+        if (!owner.hudLoaded_) owner.LoadHudPackage();
+        switch (kind) {
+            case Kind::Text: HUDTextCanvas::Instance()->Update(delta); break;
+            case Kind::Progress: HUDProgressCanvas::Instance()->Update(delta); break;
+            case Kind::Image: HUDImageCanvas::Instance()->Update(delta); break;
+        }
+    }
+    void Dispose() override {
+        switch (kind) {
+            case Kind::Text: HUDTextCanvas::Instance()->Dispose(); break;
+            case Kind::Progress: HUDProgressCanvas::Instance()->Dispose(); break;
+            case Kind::Image: HUDImageCanvas::Instance()->Dispose(); break;
+        }
+        owner.hudLoaded_ = false;
+    }
+    BattlePresentation& owner;
+    Kind kind;
+};
+
+struct BattlePresentation::PostProcessPort final : Quor::IPostProcess {
+    void Update(float delta) override { PostProcessChain::Instance()->Update(delta); }
+    void Clear() override {
+        if (PostProcessChain::HasInstance()) PostProcessChain::Instance()->Clear();
+    }
+    void Dispose() override {
+        if (PostProcessChain::HasInstance()) PostProcessChain::Instance()->Dispose();
+    }
+};
+
+struct BattlePresentation::CameraPort final : Quor::ICameraFitter {
+    explicit CameraPort(BattlePresentation& owner_) : owner(owner_) {}
+    void CorrectInSize() override {
+        if (MapCameraScaler* s = owner.Scaler()) s->CorrectInSize();
+    }
+    void PlayInAnimation() override {
+        if (MapCameraScaler* s = owner.Scaler()) s->PlayInAnimation();
+    }
+    void PlayOutAnimation(std::function<void()> done) override {
+        if (MapCameraScaler* s = owner.Scaler())
+            s->PlayOutAnimation(std::move(done));
+        else if (done)
+            done();  // no camera to zoom: the battle must still end
+    }
+    BattlePresentation& owner;
+};
+
+BattlePresentation::BattlePresentation()
+    : text_(new HudPool(*this, HudPool::Kind::Text)),
+      progress_(new HudPool(*this, HudPool::Kind::Progress)),
+      image_(new HudPool(*this, HudPool::Kind::Image)),
+      postProcess_(new PostProcessPort),
+      camera_(new CameraPort(*this)) {}
+
+BattlePresentation::~BattlePresentation() {
+    Quor::BattleAlert::SetTarget(nullptr);
+    Quor::BattleHud::SetTarget(nullptr);
+    delete text_;
+    delete progress_;
+    delete image_;
+    delete postProcess_;
+    delete camera_;
+}
+
+void BattlePresentation::Fill(Quor::BattleScenePorts& ports) {
+    ports.hudText = text_;
+    ports.hudProgress = progress_;
+    ports.hudImage = image_;
+    ports.postProcess = postProcess_;
+    ports.camera = camera_;
+    ports.renderer = &sprites_;
+    ports.assets = &sprites_;
+    Quor::BattleAlert::SetTarget(this);
+    Quor::BattleHud::SetTarget(this);
+}
+
+bool BattlePresentation::LoadHudPackage() {
+    hudLoaded_ = true;  // one try per battle: a missing package is logged once
+    ResourceManager* rm = ResourceManager::Instance;
+    if (!rm) return false;
+    auto prefab = std::dynamic_pointer_cast<Host::Prefab>(rm->SyncLoadModel(MODEL_LOAD_TYPE_EFFECT, kHudPackage));
+    const std::string bundleName = ResourceManager::GetAssetBundleName(MODEL_LOAD_TYPE_EFFECT, kHudPackage);
+    auto info = AssetBundleCache::GetBundleCache(bundleName);
+    std::string error = "no HUD package prefab";
+    std::unique_ptr<HUDPackageComponent> package;
+    if (prefab && info && info->assetBundle)
+        package = HUDPackageComponent::FromBundle(*prefab, *info->assetBundle, &error);
+    if (!package) {
+        EngineLogger::LogErrorFormat("HUD package not loaded: {0}", error);
+        return false;
+    }
+    package->InitialCanvases();
+    return true;
+}
+
+MapCameraScaler* BattlePresentation::Scaler() {
+    if (MapCameraScaler* s = MapCameraScaler::Instance()) return s;
+    Host::Camera* camera = nullptr;
+    if (GameInstance::HasInstance())
+        if (World* world = GameInstance::Instance()->GetWorld()) camera = world->MainCamera;
+    if (!camera) camera = Host::Camera::main();
+    if (!camera) return nullptr;
+    auto* scaler = camera->gameObject()->AddComponent<MapCameraScaler>();
+    scaler->cameras = {camera};
+    scaler->curve = zoomCurve;
+    scaler->Start();  // fit now: the scene asks for sizes before the next frame
+    return scaler;
+}
+
+void BattlePresentation::AddPostProcess(std::string_view name, float arg) {
+    if (name != "BloodAlert") return;
+    const float args[] = {arg};
+    PostProcessChain::Instance()->AddPostProcess(PostProcess::BloodAlert, args);
+}
+
+void BattlePresentation::ShowText(std::string_view text, const Host::Vector3& position) {
+    if (!hudLoaded_) LoadHudPackage();
+    HUDTextCanvas* canvas = HUDTextCanvas::Instance();
+    if (!canvas->CanvasObject()) return;
+    HUDText* t = canvas->CreateHUD();
+    t->SetPosition(position);
+    t->SetText(std::string(text));
+    t->PlayMove("move").PlayScale("scale").PlayAlpha("alpha");
+}
+
+}  // namespace Engine
