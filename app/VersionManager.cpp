@@ -501,7 +501,6 @@ void VersionManager::OnDownloadComplete(bool success) {
     installing_ = true;
     const std::string staging = persistentDataVersionPath_ + ".staging";
     const std::string next = persistentDataVersionPath_ + ".new";
-    fs::create_directories(persistentDataVersionPath_, ec);
     fs::remove_all(staging, ec);
     const int result = Utils::TOOLUnCompress(saved, staging);
     EngineLogger::LogFormat("Version  UncompressZip:{0},Result:{1}", saved, result);
@@ -514,8 +513,9 @@ void VersionManager::OnDownloadComplete(bool success) {
     // The swap: after a crash between the renames, Init finds the whole new folder and finishes it.
     const std::string old = persistentDataVersionPath_ + ".old";
     fs::remove_all(old, ec);
-    fs::rename(persistentDataVersionPath_, old, ec);
-    fs::rename(next, persistentDataVersionPath_, ec);
+    ec.clear();
+    if (fs::exists(persistentDataVersionPath_)) fs::rename(persistentDataVersionPath_, old, ec);
+    if (!ec) fs::rename(next, persistentDataVersionPath_, ec);
     if (ec) {
         EngineLogger::LogErrorFormat("Version: cannot move the new version into place: {0}", ec.message());
         RecoverInterruptedInstall();

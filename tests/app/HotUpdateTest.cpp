@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -404,6 +405,42 @@ TEST_F(HotUpdateTest, DownloadsSurviveTheServersFaults) {
     }
     // The dropped download was resumed with a range, not fetched whole again.
     EXPECT_NE(Requests().find("\"range\":\"bytes="), std::string::npos);
+}
+
+TEST_F(HotUpdateTest, TwentyDroppedConnectionsResumeToTheSameBytes) {
+    ASSERT_GT(server->port(), 0);
+    std::mt19937 random(20);
+    std::string noise(400000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    WriteFile(changes / "art/noise.bin", noise);
+    Publish();
+    const auto size = static_cast<std::int64_t>(fs::file_size(Package()));
+    VersionManager* v = Start();
+    EventLog log;
+    v->CheckUpdate(host);
+    ASSERT_TRUE(RunUntilEvents(log, 1));
+    // Each attempt's answer is cut after a random share of what is still missing; the size probe
+    // takes the first of the two faulted answers.
+    std::int64_t have = 0;
+    const fs::path partial = dataDir / "Update/2/res_1_2.zip";
+    for (int drop = 0; drop < 20; ++drop) {
+        const std::int64_t missing = size - have;
+        ASSERT_GT(missing, 1) << drop;
+        const std::int64_t cut = std::uniform_int_distribution<std::int64_t>(1, missing / 4 + 1)(random);
+        Fault("mode=drop&match=.zip&count=2&after=" + std::to_string(cut));
+        v->DownloadResPkg();
+        ASSERT_TRUE(RunUntilEvents(log, 2 + static_cast<std::size_t>(drop))) << drop;
+        ASSERT_EQ(log.events.back(), "302:DownloadFail") << drop;
+        const auto now = static_cast<std::int64_t>(fs::file_size(partial));
+        EXPECT_EQ(now, have + cut) << drop;  // resumed where it stopped, never from zero
+        have = now;
+    }
+    Fault("mode=none");
+    v->DownloadResPkg();
+    ASSERT_TRUE(RunUntilEvents(log, 22));
+    EXPECT_EQ(log.events.back(), "301");
+    EXPECT_EQ(*v->ReadFileAllBytes("art/noise.bin"), noise);  // the install checked the whole package's digest
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "302:DownloadFail"), 20);
 }
 
 TEST_F(HotUpdateTest, APackageThatIsNotTheOneDescribedIsRefusedAndDropped) {

@@ -13,6 +13,7 @@
 //   wronglength   announce N more bytes than the file has, send the file, close
 //   stall         send N body bytes, then nothing until the client gives up
 //   error         answer 500
+//   slow          send the body at N bytes a second
 // GET /__requests lists the requests seen so far (path and Range), as JSON lines.
 'use strict';
 const http = require('http');
@@ -109,6 +110,22 @@ const server = http.createServer((req, res) => {
             if (mode === 'drop') setTimeout(() => req.socket.destroy(), 20);
         });
         return;  // a stall leaves the socket open until the client gives up
+    }
+    if (mode === 'slow') {
+        const rate = Math.max(1, fault.after);
+        const chunk = Math.max(1, Math.floor(rate / 20));
+        let at = 0;
+        const timer = setInterval(() => {
+            if (at >= body.length) {
+                clearInterval(timer);
+                res.end();
+                return;
+            }
+            res.write(body.subarray(at, at + chunk));
+            at += chunk;
+        }, 50);
+        req.on('close', () => clearInterval(timer));
+        return;
     }
     if (mode === 'wronglength') {
         res.write(body, () => setTimeout(() => req.socket.destroy(), 20));
