@@ -1,6 +1,7 @@
 #include "battle/actors/Pitfall.h"
 
 #include "battle/map/CampMap.h"
+#include "battle/ports/BattleScenePorts.h"
 #include "engine/battleworld/BattleEntity.h"
 
 namespace Quor {
@@ -9,17 +10,14 @@ namespace {
 
 IPitfallView* RecordingView(Engine::GObject& pitfall) { return pitfall.AddComponent<RecordingPitfallView>(); }
 
-PitfallViewFactory viewFactory = nullptr;
-
 }  // namespace
-
-void Pitfall::SetViewFactory(PitfallViewFactory factory) { viewFactory = factory; }
 
 void Pitfall::OnInitial() {
     BaseEntity::OnInitial();
     enterQueue.clear();
     leaveQueue.clear();
-    RenderComp = (viewFactory ? viewFactory : &RecordingView)(*this);
+    const PitfallViewFactory view = RunningPorts().pitfallViews;
+    RenderComp = (view ? view : &RecordingView)(*this);
 }
 
 void Pitfall::InitInfo(const Config::ConfigSkillUnit* skillConfig, int atkDist, int atkCamp) {

@@ -2,14 +2,8 @@
 
 namespace Quor {
 
-namespace {
-ILuaCommandTarget* target = nullptr;
+void LuaCommandSink::Call(std::string_view name, const std::vector<LuaArg>& args) {
+    if (ILuaSink* lua = RunningPorts().lua) lua->CallLuaFunc(name, args);
 }
-
-void LuaCommandSink::Call(std::string_view name, std::vector<LuaCmdArg> args) {
-    if (target) target->OnLuaCommand(name, args);
-}
-
-void LuaCommandSink::SetTarget(ILuaCommandTarget* value) { target = value; }
 
 }  // namespace Quor

@@ -72,7 +72,17 @@ void PushValue(lua_State* L, const LuaValue& value) {
         case LuaValue::Type::Number: lua_pushnumber(L, static_cast<lua_Number>(value.AsNumber())); break;
         case LuaValue::Type::String: lua_pushlstring(L, value.AsString().data(), value.AsString().size()); break;
         case LuaValue::Type::Table:
-            if (!PushTable(L, value.AsTable())) lua_pushnil(L);
+            if (value.IsIntArray()) {
+                const auto& items = value.AsIntArray();
+                // The size is only a hint for the array part.
+                lua_createtable(L, items.size() <= 1u << 20 ? static_cast<int>(items.size()) : 0, 0);
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    lua_pushinteger(L, static_cast<lua_Integer>(items[i]));
+                    lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+                }
+            } else if (!PushTable(L, value.AsTable())) {
+                lua_pushnil(L);
+            }
             break;
         default: lua_pushnil(L); break;
     }

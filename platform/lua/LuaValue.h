@@ -1,10 +1,11 @@
 #pragma once
-// A value read from or handed to Lua: nil, boolean, integer, number, string or table (functions
-// and other kinds are only named by their type).
+// A value read from or handed to Lua: nil, boolean, integer, number, string, table or an integer list
+// pushed as a new table (functions and other kinds are only named by their type).
 #include "lua/LuaTable.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace LuaBind {
 
@@ -20,6 +21,15 @@ public:
     LuaValue(std::string s) : type_(Type::String), string_(std::move(s)) {}
     LuaValue(const char* s) : type_(Type::String), string_(s) {}
     LuaValue(LuaTable t) : type_(Type::Table), table_(std::move(t)) {}
+    // An integer list that a call pushes as a fresh table {v1, v2, ...}; its type is Table, its
+    // AsTable a handle to nothing (the table exists only inside the call).
+    static LuaValue IntArray(std::vector<std::int64_t> values) {
+        LuaValue v;
+        v.type_ = Type::Table;
+        v.intArray_ = std::move(values);
+        v.isIntArray_ = true;
+        return v;
+    }
     static LuaValue OfType(Type type) {
         LuaValue v;
         v.type_ = type;
@@ -33,6 +43,8 @@ public:
     double AsNumber() const { return type_ == Type::Integer ? static_cast<double>(integer_) : number_; }
     const std::string& AsString() const { return string_; }
     const LuaTable& AsTable() const { return table_; }
+    bool IsIntArray() const { return isIntArray_; }
+    const std::vector<std::int64_t>& AsIntArray() const { return intArray_; }
 
     // The text Lua's tostring gives for strings and numbers ("3", "3.5", "3.0"); "" otherwise.
     std::string ToText() const;
@@ -44,6 +56,8 @@ private:
     double number_ = 0;
     std::string string_;
     LuaTable table_;
+    std::vector<std::int64_t> intArray_;
+    bool isIntArray_ = false;
 };
 
 }  // namespace LuaBind
