@@ -105,10 +105,13 @@ struct ProgramSound final : ISoundPlayer {
 // Makes no effect, so the actors keep none: a long battle holds no memory for effects nobody draws.
 struct NullFx final : IFxManager {
     IFxEffect* CreatePlay(std::string_view, const Host::Vector3&, bool, bool, Engine::RenderLayer) override {
-        Dropped("fx", "CreatePlay");
+        // Effects are asked for every frame: the check costs nothing after the first.
+        if (!logged) Dropped("fx", "CreatePlay");
+        logged = true;
         return nullptr;
     }
     void Recycle(IFxEffect*) override {}
+    bool logged = false;
 };
 
 struct NullAlert final : IBattleAlert {
