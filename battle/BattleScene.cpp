@@ -34,10 +34,7 @@ namespace {
 
 // The program's forms until a test sets its own.
 BattleScenePorts& DefaultPorts() {
-    static BattleScenePorts ports = [] {
-        InstallProgramSeams();
-        return ProgramPorts();
-    }();
+    static BattleScenePorts ports = ProgramPorts();
     return ports;
 }
 
@@ -94,6 +91,8 @@ void BaseBattleScene::InitGame(Engine::FURL url) {
     const int battleType = url.battleType;
     GameMode::InitGame(std::move(url));
     current = this;
+    // The actors reach the presentation, Lua and sound through the running scene's ports.
+    SetRunningPorts(&ports);
     state = BattleState::Idle;
     if (ports.renderer) ports.renderer->Create();
     BattleDataMgr::Instance()->SetBattleType(battleType);
@@ -345,6 +344,7 @@ void BaseBattleScene::Dispose() {
     if (TrajectoryOffsetMgr::HasInstance()) TrajectoryOffsetMgr::Instance()->Dispose();
     MainLogic::Dispose();
     if (current == this) current = nullptr;
+    if (&RunningPorts() == &ports) SetRunningPorts(nullptr);
 }
 
 void BattleScene::StartBattle(bool isReconnect) {

@@ -3,7 +3,8 @@
 // battle library, builds the battle world and its map when all players are present, preloads what the
 // battle shows while the loading screen counts up, starts play on the server's word, then each tick
 // steps the world, updates the views in a fixed order and drains the library's command lines.
-// Presentation is reached through BattleScenePorts. Main thread only.
+// Presentation is reached through BattleScenePorts, which the scene installs as the running ports for its
+// actors from InitGame to Dispose. Main thread only.
 #include "battle/ports/BattleScenePorts.h"
 #include "engine/world/GameMode.h"
 #include "net/battle/BattleLogicLink.h"

@@ -69,8 +69,6 @@ BattlePresentation::BattlePresentation()
       camera_(new CameraPort(*this)) {}
 
 BattlePresentation::~BattlePresentation() {
-    Quor::BattleAlert::SetTarget(nullptr);
-    Quor::BattleHud::SetTarget(nullptr);
     delete text_;
     delete progress_;
     delete image_;
@@ -86,8 +84,8 @@ void BattlePresentation::Fill(Quor::BattleScenePorts& ports) {
     ports.camera = camera_;
     ports.renderer = &sprites_;
     ports.assets = &sprites_;
-    Quor::BattleAlert::SetTarget(this);
-    Quor::BattleHud::SetTarget(this);
+    ports.alert = this;
+    ports.hud = this;
 }
 
 bool BattlePresentation::LoadHudPackage() {

@@ -26,13 +26,9 @@ void RecordingViews(Hero& hero) {
     hero.SetViews(render, skin);
 }
 
-HeroViewFactory viewFactory = nullptr;
-
 bool IsPrimary(const Host::WindowEvent& event) { return event.pointerId <= 1; }
 
 }  // namespace
-
-void HeroCollection::SetViewFactory(HeroViewFactory factory) { viewFactory = factory; }
 
 HeroCollection::HeroCollection(int campCount, bool sortInstanceId) : EntityCollection<Hero>(campCount, sortInstanceId) {
     OnInit();
@@ -68,7 +64,8 @@ void HeroCollection::OnDispose() { UnregisterEvents(); }
 Hero* HeroCollection::ConstructEntity(int id) {
     // The views go on before the id, which loads the row.
     Hero* hero = EntityCollection<Hero>::ConstructEntity(0);
-    (viewFactory ? viewFactory : &RecordingViews)(*hero);
+    const HeroViewFactory views = RunningPorts().heroViews;
+    (views ? views : &RecordingViews)(*hero);
     hero->InitId(id);
     return hero;
 }

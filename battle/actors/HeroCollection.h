@@ -18,9 +18,6 @@ class RenderCamera;
 
 namespace Quor {
 
-// Attaches the view components of a newly built hero and hands them to it (Hero::SetViews).
-using HeroViewFactory = void (*)(Hero& hero);
-
 class HeroCollection : public Engine::EntityCollection<Hero> {
 public:
     static constexpr int Seed = 10086;
@@ -44,9 +41,6 @@ public:
     Hero* SelectedHero() const { return selectedHero; }
 
     void Update(float delta) override;
-
-    // The views attached to every hero built from now on; none: recording null views.
-    static void SetViewFactory(HeroViewFactory factory);
 
     // The link-line effects shown for a camp.
     const std::vector<IFxEffect*>* LinkEffects(int camp) const;

@@ -1,6 +1,7 @@
 #include "battle/actors/MonsterCollection.h"
 
 #include "battle/data/BattleDataMgr.h"
+#include "battle/ports/BattleScenePorts.h"
 
 namespace Quor {
 
@@ -14,11 +15,7 @@ void RecordingViews(Monster& monster) {
     monster.SetViews(view, view, view, view);
 }
 
-MonsterViewFactory viewFactory = nullptr;
-
 }  // namespace
-
-void MonsterCollection::SetViewFactory(MonsterViewFactory factory) { viewFactory = factory; }
 
 MonsterCollection::MonsterCollection(int campCount, bool sortInstanceId)
     : EntityCollection<Monster>(campCount, sortInstanceId) {
@@ -28,7 +25,8 @@ MonsterCollection::MonsterCollection(int campCount, bool sortInstanceId)
 Monster* MonsterCollection::ConstructEntity(int id) {
     // The views go on before the id, which loads the row.
     Monster* monster = EntityCollection<Monster>::ConstructEntity(0);
-    (viewFactory ? viewFactory : &RecordingViews)(*monster);
+    const MonsterViewFactory views = RunningPorts().monsterViews;
+    (views ? views : &RecordingViews)(*monster);
     monster->InitId(id);
     return monster;
 }

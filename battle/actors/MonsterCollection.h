@@ -13,9 +13,6 @@
 
 namespace Quor {
 
-// Attaches the view components of a newly built monster and hands them to it (Monster::SetViews).
-using MonsterViewFactory = void (*)(Monster& monster);
-
 class MonsterCollection : public Engine::EntityCollection<Monster> {
 public:
     MonsterCollection(int campCount, bool isSortInstanceId);
@@ -30,9 +27,6 @@ public:
     IMonsterCreator* MonsterCreator() const { return creator.get(); }
     PVPMonsterCreator* PvpCreator() const { return dynamic_cast<PVPMonsterCreator*>(creator.get()); }
     PVEMonsterCreator* PveCreator() const { return dynamic_cast<PVEMonsterCreator*>(creator.get()); }
-
-    // The views attached to every monster built from now on; none: recording null views.
-    static void SetViewFactory(MonsterViewFactory factory);
 
 protected:
     void OnInit() override;

@@ -1,6 +1,7 @@
 #include "battle/actors/Pitfall.h"
 
 #include "battle/map/CampMap.h"
+#include "battle/ports/BattleScenePorts.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "util/MainThread.h"
 
@@ -10,18 +11,15 @@ namespace {
 
 IPitfallView* RecordingView(Engine::GObject& pitfall) { return pitfall.AddComponent<RecordingPitfallView>(); }
 
-PitfallViewFactory viewFactory = nullptr;
-
 }  // namespace
-
-void Pitfall::SetViewFactory(PitfallViewFactory factory) { viewFactory = factory; }
 
 void Pitfall::OnInitial() {
     QUOR_ASSERT_MAIN_THREAD("Pitfall::OnInitial");
     BaseEntity::OnInitial();
     enterQueue.clear();
     leaveQueue.clear();
-    RenderComp = (viewFactory ? viewFactory : &RecordingView)(*this);
+    const PitfallViewFactory view = RunningPorts().pitfallViews;
+    RenderComp = (view ? view : &RecordingView)(*this);
 }
 
 void Pitfall::InitInfo(const Config::ConfigSkillUnit* skillConfig, int atkDist, int atkCamp) {

@@ -35,8 +35,6 @@ public:
     int glides = 0;
 };
 
-using PitfallViewFactory = IPitfallView* (*)(Engine::GObject& pitfall);
-
 class Pitfall : public Engine::BaseEntity {
 public:
     Pitfall() = default;
@@ -53,9 +51,6 @@ public:
 
     void PreStart() override;
     void Clear() override;
-
-    // The view attached to every pitfall built from now on; none: the recording view.
-    static void SetViewFactory(PitfallViewFactory factory);
 
 protected:
     void OnInitial() override;

@@ -1,11 +1,11 @@
 #include "battle/actors/Trajectory.h"
 
-#include "app/SoundManager.h"
 #include "battle/actors/Actor.h"
 #include "battle/actors/Hero.h"
 #include "battle/actors/Monster.h"
 #include "battle/data/TrajectoryOffsetMgr.h"
 #include "battle/ports/ActorViews.h"
+#include "battle/ports/BattleScenePorts.h"
 #include "config/ConfigDataGroup.h"
 #include "config/StaticConfigUtil.h"
 #include "engine/EngineLogger.h"
@@ -23,8 +23,6 @@ ITrajectoryView* RecordingView(Engine::GObject& trajectory) {
     return trajectory.AddComponent<RecordingTrajectoryView>();
 }
 
-TrajectoryViewFactory viewFactory = nullptr;
-
 bool IsPlayRender() {
     const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     return world && world->IsPlayRender();
@@ -35,7 +33,8 @@ Host::Vector3 FirstTwo(const google::protobuf::RepeatedField<float>& values) {
 }
 
 void PlaySound(int soundId) {
-    if (soundId != 0 && Engine::SoundManager::Instance) Engine::SoundManager::Instance->PlayEffectWithoutLoop(soundId);
+    if (soundId == 0) return;
+    if (ISoundPlayer* sound = RunningPorts().sound) sound->PlayEffect(soundId);
 }
 
 // The caster view's clip speed; a speed of 0 or less counts as 1.
@@ -47,12 +46,11 @@ float CasterPlaySpeed(const Actor* caster) {
 
 }  // namespace
 
-void Trajectory::SetViewFactory(TrajectoryViewFactory factory) { viewFactory = factory; }
-
 void Trajectory::OnInitial() {
     QUOR_ASSERT_MAIN_THREAD("Trajectory::OnInitial");
     BaseEntity::OnInitial();
-    View = (viewFactory ? viewFactory : &RecordingView)(*this);
+    const TrajectoryViewFactory view = RunningPorts().trajectoryViews;
+    View = (view ? view : &RecordingView)(*this);
 }
 
 void Trajectory::LoadConfig(int id) {

@@ -65,8 +65,6 @@ public:
     float renderScale = 1;
 };
 
-using TrajectoryViewFactory = ITrajectoryView* (*)(Engine::GObject& trajectory);
-
 class Trajectory : public Engine::BaseEntity {
 public:
     static constexpr int FrameTime = 100;  // ms per logic frame
@@ -100,9 +98,6 @@ public:
     void PreStart() override;
     void Update(float delta) override;
     void Clear() override;
-
-    // The views attached to every projectile built from now on; none: the recording view.
-    static void SetViewFactory(TrajectoryViewFactory factory);
 
 protected:
     void OnInitial() override;

@@ -7,23 +7,20 @@ namespace Quor {
 
 namespace {
 
-NullFxManager& NullPool() {
-    static NullFxManager pool;
-    return pool;
-}
-
-IFxManager* current = nullptr;
+struct NoEffects final : IFxManager {
+    IFxEffect* CreatePlay(std::string_view, const Host::Vector3&, bool, bool, Engine::RenderLayer) override {
+        return nullptr;
+    }
+    void Recycle(IFxEffect*) override {}
+};
 
 }  // namespace
 
 IFxManager& FxManager::Instance() {
     QUOR_ASSERT_MAIN_THREAD("FxManager::Instance");
-    return current ? *current : NullPool();
-}
-
-void FxManager::Set(IFxManager* manager) {
-    QUOR_ASSERT_MAIN_THREAD("FxManager::Set");
-    current = manager;
+    static NoEffects none;
+    IFxManager* pool = RunningPorts().fx;
+    return pool ? *pool : none;
 }
 
 IFxEffect* NullFxManager::CreatePlay(std::string_view path, const Host::Vector3& position, bool loop, bool focus,

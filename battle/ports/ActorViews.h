@@ -2,6 +2,7 @@
 // What a battle actor knows of its views and of the effect pool: three view interfaces, the effect
 // pool's interface, and their recording null forms (used where no view is attached, and by tests).
 // Main thread only.
+#include "battle/ports/BattleScenePorts.h"
 #include "engine/battleworld/BaseComponent.h"
 #include "engine/battleworld/GObject.h"
 #include "host/Math.h"
@@ -69,12 +70,11 @@ public:
     virtual void Recycle(IFxEffect* effect) = 0;
 };
 
-// The effect pool the battle uses: the one set last, else the recording null pool.
+// The effect pool the battle uses: the running ports' (`BattleScenePorts::fx`), else a pool that plays
+// nothing.
 class FxManager {
 public:
     static IFxManager& Instance();
-    // Not owned; null goes back to the null pool.
-    static void Set(IFxManager* manager);
 };
 
 // ---- recording null forms ----

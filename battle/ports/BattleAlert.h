@@ -1,6 +1,6 @@
 #pragma once
-// The full-screen alert overlay as the battle asks for it: the target set last plays it, none drops it.
-// Main thread only.
+// The full-screen alert overlay and the HUD texts as the battle asks for them: the running ports'
+// (`BattleScenePorts::alert`, `::hud`) play them, none drops them. Main thread only.
 #include "host/Math.h"
 
 #include <string>
@@ -19,8 +19,6 @@ public:
 class BattleAlert {
 public:
     static void AddPostProcess(std::string_view name, float arg);
-    // Not owned; null drops the alerts.
-    static void SetTarget(IBattleAlert* target);
 };
 
 class RecordingBattleAlert : public IBattleAlert {
@@ -33,8 +31,7 @@ public:
     std::vector<Entry> entries;
 };
 
-// The floating HUD texts the battle logic starts (the energy gain over a cell): the target set last
-// shows them, none drops them.
+// The floating HUD texts the battle logic starts (the energy gain over a cell).
 class IBattleHud {
 public:
     virtual ~IBattleHud() = default;
@@ -44,8 +41,6 @@ public:
 class BattleHud {
 public:
     static void ShowText(std::string_view text, const Host::Vector3& position);
-    // Not owned; null drops the texts.
-    static void SetTarget(IBattleHud* target);
 };
 
 class RecordingBattleHud : public IBattleHud {

@@ -1,13 +1,25 @@
 #include "battle/ports/BattleScenePorts.h"
 
+#include "battle/ports/ActorViews.h"
+#include "battle/ports/BattleAlert.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace Quor {
 
 namespace {
+const BattleScenePorts* running = nullptr;
+}  // namespace
 
-std::string ArgText(const LuaArg& a) {
+const BattleScenePorts& RunningPorts() {
+    static const BattleScenePorts none;
+    return running ? *running : none;
+}
+
+void SetRunningPorts(const BattleScenePorts* ports) { running = ports; }
+
+std::string LuaArgText(const LuaArg& a) {
     struct V {
         std::string operator()(int v) const { return std::to_string(v); }
         std::string operator()(float v) const {
@@ -17,9 +29,16 @@ std::string ArgText(const LuaArg& a) {
         }
         std::string operator()(bool v) const { return v ? "true" : "false"; }
         std::string operator()(const std::string& v) const { return v; }
+        std::string operator()(const std::vector<int>& v) const {
+            std::string text = "[";
+            for (std::size_t i = 0; i < v.size(); ++i) text += (i ? "," : "") + std::to_string(v[i]);
+            return text + "]";
+        }
     };
     return std::visit(V{}, a);
 }
+
+namespace {
 
 struct Journal {
     std::vector<std::string>& lines;
@@ -32,7 +51,7 @@ struct Lua final : ILuaSink {
     Lua(Journal& j_, RecordingPorts& o) : j(j_), owner(o) {}
     void CallLuaFunc(std::string_view name, const std::vector<LuaArg>& args) override {
         std::string line = "lua." + std::string(name);
-        for (const LuaArg& a : args) line += " " + ArgText(a);
+        for (const LuaArg& a : args) line += " " + LuaArgText(a);
         j.Add(line);
     }
     void CallLuaFuncResult(std::string_view name, const std::function<void(bool)>& result) override {
@@ -91,6 +110,23 @@ struct Sound final : ISoundPlayer {
     Journal& j;
     explicit Sound(Journal& j_) : j(j_) {}
     void PlayMusic(int id) override { j.Add("sound.PlayMusic " + std::to_string(id)); }
+    void PlayEffect(int id) override { j.Add("sound.PlayEffect " + std::to_string(id)); }
+};
+
+struct Alert final : IBattleAlert {
+    Journal& j;
+    explicit Alert(Journal& j_) : j(j_) {}
+    void AddPostProcess(std::string_view name, float arg) override {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(arg));
+        j.Add("alert." + std::string(name) + " " + buf);
+    }
+};
+
+struct Hud final : IBattleHud {
+    Journal& j;
+    explicit Hud(Journal& j_) : j(j_) {}
+    void ShowText(std::string_view text, const Host::Vector3&) override { j.Add("hud.ShowText " + std::string(text)); }
 };
 
 struct Link final : IBattleLink {
@@ -120,6 +156,9 @@ struct RecordingPorts::Impl {
     Camera camera;
     Sound sound;
     Link link;
+    NullFxManager fx;
+    Alert alert;
+    Hud hud;
     Impl(std::vector<std::string>& lines, RecordingPorts& owner)
         : journal{lines},
           lua(journal, owner),
@@ -134,7 +173,9 @@ struct RecordingPorts::Impl {
           assets(journal),
           camera(journal, owner),
           sound(journal),
-          link(journal) {}
+          link(journal),
+          alert(journal),
+          hud(journal) {}
 };
 
 RecordingPorts::RecordingPorts(std::vector<std::string>& journal) : impl(std::make_unique<Impl>(journal, *this)) {}
@@ -156,7 +197,12 @@ BattleScenePorts RecordingPorts::Ports() {
     p.camera = &impl->camera;
     p.sound = &impl->sound;
     p.link = &impl->link;
+    p.fx = &impl->fx;
+    p.alert = &impl->alert;
+    p.hud = &impl->hud;
     return p;
 }
+
+NullFxManager& RecordingPorts::Fx() { return impl->fx; }
 
 }  // namespace Quor

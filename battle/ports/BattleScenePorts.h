@@ -1,7 +1,9 @@
 #pragma once
-// The presentation managers and the battle connection as the battle scene reaches them: each behind a
-// small interface of its own. The recording forms do nothing but append one entry per call to a shared
-// journal, so a scene runs without GL, sound or Lua.
+// Everything outside the battle logic as the battle scene and its actors reach it: the presentation
+// managers, the effect pool, the alert and HUD texts, sound, Lua, the actors' view factories and the
+// battle connection, each behind a small interface of its own. The running scene installs its ports
+// (`RunningPorts`); actors reach them there. The recording forms do nothing but append one entry per call
+// to a shared journal, so a scene runs without GL, sound or Lua. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,10 +11,25 @@
 #include <variant>
 #include <vector>
 
+namespace Engine {
+class GObject;
+}
+
 namespace Quor {
 
-// One argument of a Lua call.
-using LuaArg = std::variant<int, float, bool, std::string>;
+class Hero;
+class Monster;
+class IPitfallView;
+class ITrajectoryView;
+class IFxManager;
+class IBattleAlert;
+class IBattleHud;
+
+// One argument of a Lua call; an integer array reaches Lua as a sequence table.
+using LuaArg = std::variant<int, float, bool, std::string, std::vector<int>>;
+
+// The text a journal or a log line gives an argument: "3", "1.5", "true", the string, "[1,2]".
+std::string LuaArgText(const LuaArg& arg);
 
 class ILuaSink {
 public:
@@ -70,7 +87,15 @@ class ISoundPlayer {
 public:
     virtual ~ISoundPlayer() = default;
     virtual void PlayMusic(int soundId) = 0;
+    // One play of a sound effect (a projectile's hit sounds).
+    virtual void PlayEffect(int soundId) = 0;
 };
+
+// The views an actor gets when it is made; a null factory gives the recording null views.
+using HeroViewFactory = void (*)(Hero& hero);
+using MonsterViewFactory = void (*)(Monster& monster);
+using PitfallViewFactory = IPitfallView* (*)(Engine::GObject& pitfall);
+using TrajectoryViewFactory = ITrajectoryView* (*)(Engine::GObject& trajectory);
 
 // The battle connection as the scene and the end command use it.
 class IBattleLink {
@@ -111,6 +136,30 @@ struct BattleScenePorts {
     ICameraFitter* camera = nullptr;
     ISoundPlayer* sound = nullptr;
     IBattleLink* link = nullptr;
+    // What the actors reach (ActorViews.h, BattleAlert.h).
+    IFxManager* fx = nullptr;
+    IBattleAlert* alert = nullptr;
+    IBattleHud* hud = nullptr;
+    HeroViewFactory heroViews = nullptr;
+    MonsterViewFactory monsterViews = nullptr;
+    PitfallViewFactory pitfallViews = nullptr;
+    TrajectoryViewFactory trajectoryViews = nullptr;
+};
+
+// The ports of the running battle: those installed last, else a set of null ports.
+const BattleScenePorts& RunningPorts();
+// Not owned; the scene installs its own while it runs, an actor test its recording forms. Null uninstalls.
+void SetRunningPorts(const BattleScenePorts* ports);
+
+class NullFxManager;
+
+// Keeps the music and sound effects asked for, in order.
+class RecordingSoundPlayer : public ISoundPlayer {
+public:
+    void PlayMusic(int soundId) override { music.push_back(soundId); }
+    void PlayEffect(int soundId) override { effects.push_back(soundId); }
+    std::vector<int> music;
+    std::vector<int> effects;
 };
 
 // The recording forms of every port, writing "<port>.<call>[ args]" to one journal.
@@ -121,7 +170,10 @@ public:
     RecordingPorts& operator=(const RecordingPorts&) = delete;
     ~RecordingPorts();
 
+    // Every port, the effect pool (`fx`, not journaled) included.
     BattleScenePorts Ports();
+    // The effects the actors played, in order.
+    NullFxManager& Fx();
     // The answer of CallLuaFuncResult.
     bool luaAnswer = false;
     // Kept by PlayOutAnimation, run by a test to finish the zoom-out.

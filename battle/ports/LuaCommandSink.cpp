@@ -4,15 +4,9 @@
 
 namespace Quor {
 
-namespace {
-ILuaCommandTarget* target = nullptr;
-}
-
-void LuaCommandSink::Call(std::string_view name, std::vector<LuaCmdArg> args) {
+void LuaCommandSink::Call(std::string_view name, const std::vector<LuaArg>& args) {
     QUOR_ASSERT_MAIN_THREAD("LuaCommandSink::Call");
-    if (target) target->OnLuaCommand(name, args);
+    if (ILuaSink* lua = RunningPorts().lua) lua->CallLuaFunc(name, args);
 }
-
-void LuaCommandSink::SetTarget(ILuaCommandTarget* value) { target = value; }
 
 }  // namespace Quor

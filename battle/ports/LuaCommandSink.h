@@ -1,38 +1,33 @@
 #pragma once
-// The one way battle code talks to the Lua UI: a command name with its arguments, handed to the target
-// set last (the UI bridge), or dropped while none is set. Main thread only.
+// How battle actors and processors send the Lua UI a command: a name with its arguments, handed to the
+// Lua port of the running ports (`RunningPorts().lua`), or dropped while there is none. Main thread only.
+#include "battle/ports/BattleScenePorts.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace Quor {
 
-// One argument: an integer, a boolean or an integer array.
-using LuaCmdArg = std::variant<int, bool, std::vector<int>>;
-
-class ILuaCommandTarget {
-public:
-    virtual ~ILuaCommandTarget() = default;
-    virtual void OnLuaCommand(std::string_view name, const std::vector<LuaCmdArg>& args) = 0;
-};
-
 class LuaCommandSink {
 public:
-    static void Call(std::string_view name, std::vector<LuaCmdArg> args = {});
-    // Not owned; null drops the commands.
-    static void SetTarget(ILuaCommandTarget* target);
+    static void Call(std::string_view name, const std::vector<LuaArg>& args = {});
 };
 
-// Keeps every command it receives, in order.
-class RecordingLuaCommands : public ILuaCommandTarget {
+// A Lua port that keeps every command it receives, in order; CallLuaFuncResult answers `answer`.
+class RecordingLuaCommands : public ILuaSink {
 public:
     struct Entry {
         std::string name;
-        std::vector<LuaCmdArg> args;
+        std::vector<LuaArg> args;
     };
-    void OnLuaCommand(std::string_view name, const std::vector<LuaCmdArg>& args) override {
+    void CallLuaFunc(std::string_view name, const std::vector<LuaArg>& args) override {
         entries.push_back({std::string(name), args});
+    }
+    void CallLuaFuncResult(std::string_view name, const std::function<void(bool)>& result) override {
+        entries.push_back({std::string(name), {}});
+        if (result) result(answer);
     }
     // The commands of that name, in order.
     std::vector<Entry> Named(std::string_view name) const {
@@ -47,6 +42,7 @@ public:
         return out;
     }
     std::vector<Entry> entries;
+    bool answer = false;
 };
 
 }  // namespace Quor

@@ -1,14 +1,17 @@
 #include "battle/ports/ProgramPorts.h"
 
 #include "app/LuaManager.h"
+#include "app/SoundManager.h"
 #include "app/UIHelper.h"
+#include "battle/ports/ActorViews.h"
 #include "battle/ports/BattleAlert.h"
-#include "battle/ports/LuaCommandSink.h"
 #include "engine/EngineLogger.h"
 #include "net/battle/BattleLinkPort.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Quor {
 namespace {
@@ -27,6 +30,7 @@ LuaBind::LuaValue ToLua(const LuaArg& arg) {
         LuaBind::LuaValue operator()(float v) const { return LuaBind::LuaValue(static_cast<double>(v)); }
         LuaBind::LuaValue operator()(bool v) const { return LuaBind::LuaValue(v); }
         LuaBind::LuaValue operator()(const std::string& v) const { return LuaBind::LuaValue(v); }
+        LuaBind::LuaValue operator()(const std::vector<int>& v) const { return LuaBind::LuaValue(v); }
     };
     return std::visit(V{}, arg);
 }
@@ -88,28 +92,24 @@ struct NullCamera final : ICameraFitter {
     }
 };
 
-struct NullSound final : ISoundPlayer {
+// Music is not there yet; sound effects go to the sound manager.
+struct ProgramSound final : ISoundPlayer {
     void PlayMusic(int) override { Dropped("sound", "PlayMusic"); }
+    void PlayEffect(int soundId) override {
+        if (Engine::SoundManager::Instance) Engine::SoundManager::Instance->PlayEffectWithoutLoop(soundId);
+    }
 };
 
-// The actors' Lua commands, through the UI bridge. The bridge cannot build a Lua table yet, so a
-// command with an integer array is dropped whole (logged once) rather than sent with fewer arguments.
-struct UiLuaCommands final : ILuaCommandTarget {
-    void OnLuaCommand(std::string_view name, const std::vector<LuaCmdArg>& args) override {
-        std::vector<LuaBind::LuaValue> values;
-        values.reserve(args.size());
-        for (const LuaCmdArg& a : args) {
-            if (const int* i = std::get_if<int>(&a)) {
-                values.emplace_back(*i);
-            } else if (const bool* b = std::get_if<bool>(&a)) {
-                values.emplace_back(*b);
-            } else {
-                Dropped("lua", name);
-                return;
-            }
-        }
-        UI::UIHelper::CallLuaFunc(name, values);
+// Makes no effect, so the actors keep none: a long battle holds no memory for effects nobody draws.
+struct NullFx final : IFxManager {
+    IFxEffect* CreatePlay(std::string_view, const Host::Vector3&, bool, bool, Engine::RenderLayer) override {
+        // Effects are asked for every frame: the check costs nothing after the first.
+        if (!logged) Dropped("fx", "CreatePlay");
+        logged = true;
+        return nullptr;
     }
+    void Recycle(IFxEffect*) override {}
+    bool logged = false;
 };
 
 struct NullAlert final : IBattleAlert {
@@ -122,15 +122,6 @@ struct NullHud final : IBattleHud {
 
 }  // namespace
 
-void InstallProgramSeams() {
-    static UiLuaCommands commands;
-    static NullAlert alert;
-    static NullHud hud;
-    LuaCommandSink::SetTarget(&commands);
-    BattleAlert::SetTarget(&alert);
-    BattleHud::SetTarget(&hud);
-}
-
 BattleScenePorts ProgramPorts() {
     static UiLua lua;
     static NullRenderer renderer;
@@ -138,7 +129,10 @@ BattleScenePorts ProgramPorts() {
         hudProgress("hudProgress"), hudImage("hudImage"), uiEffects("uiEffects");
     static NullAssets assets;
     static NullCamera camera;
-    static NullSound sound;
+    static ProgramSound sound;
+    static NullFx fx;
+    static NullAlert alert;
+    static NullHud hud;
     BattleScenePorts p;
     p.lua = &lua;
     p.renderer = &renderer;
@@ -153,6 +147,10 @@ BattleScenePorts ProgramPorts() {
     p.camera = &camera;
     p.sound = &sound;
     p.link = &NetDriver::BattleLinkPort::Program();
+    p.fx = &fx;
+    p.alert = &alert;
+    p.hud = &hud;
+    // No view factories: the actors take their recording null views until the sprite views exist.
     return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A battle world over real table files for the actor tests: heroes 1001 and 1002, a few state rows, talent
-// rows, the globals and purchase costs; two 4 x 2 boards; the recording Lua sink, effect pool, alert and HUD.
+// rows, the globals and purchase costs; two 4 x 2 boards; the recording Lua sink, effect pool, alert, HUD
+// and sound installed as the running ports.
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
@@ -8,6 +9,7 @@
 #include "battle/map/MapData.h"
 #include "battle/ports/ActorViews.h"
 #include "battle/ports/BattleAlert.h"
+#include "battle/ports/BattleScenePorts.h"
 #include "battle/ports/LuaCommandSink.h"
 #include "config/ConfigFxProperty.pb.h"
 #include "config/ConfigGlobal.pb.h"
@@ -38,18 +40,17 @@ protected:
         data->ClearCampStates();
         data->HeroesInfo.clear();
         data->CurrPhase = 0;
-        Quor::LuaCommandSink::SetTarget(&lua);
-        Quor::FxManager::Set(&fx);
-        Quor::BattleAlert::SetTarget(&alert);
-        Quor::BattleHud::SetTarget(&hud);
+        ports.lua = &lua;
+        ports.fx = &fx;
+        ports.alert = &alert;
+        ports.hud = &hud;
+        ports.sound = &sound;
+        Quor::SetRunningPorts(&ports);
     }
     void TearDown() override {
         if (world) world->Dispose();
         world.reset();
-        Quor::LuaCommandSink::SetTarget(nullptr);
-        Quor::FxManager::Set(nullptr);
-        Quor::BattleAlert::SetTarget(nullptr);
-        Quor::BattleHud::SetTarget(nullptr);
+        Quor::SetRunningPorts(nullptr);
         data->SetBattleType(0);
         data->SetOwnCamp(0);
         data->ClearCampStates();
@@ -156,6 +157,9 @@ protected:
     Quor::NullFxManager fx;
     Quor::RecordingBattleAlert alert;
     Quor::RecordingBattleHud hud;
+    Quor::RecordingSoundPlayer sound;
+    // The running ports of the test: the recording forms above; the other ports null.
+    Quor::BattleScenePorts ports;
 };
 
 }  // namespace Testing

@@ -6,6 +6,8 @@
 #include "battle/actors/SummonerCollection.h"
 #include "common/LogCapture.h"
 #include "config/StaticConfigUtil.h"
+#include "engine/EventDefine.h"
+#include "engine/EventDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,23 @@ TEST_F(BattleSceneTest, DisposeReleasesInItsFixedOrder) {
     EXPECT_TRUE(Data()->HeroesInfo.empty());
     scene->Dispose();  // once only
     EXPECT_EQ(journal.size(), mark + 9);
+}
+
+TEST_F(BattleSceneTest, TheActorsReachTheRunningScenesPortsUntilItIsDisposed) {
+    Open(1);
+    EXPECT_EQ(&Quor::RunningPorts(), &scene->Ports());
+    LoadUntilWaitDone();
+    scene->StartBattle(false);
+    EXPECT_FALSE(Lines("lua.CmdBattleHeros").empty()) << "the summoners' Lua commands go to the scene's Lua port";
+    Engine::EventDispatcher::Global().DispatchEvent<int>(Engine::EventDefine::STR_BATTLE_HERO_CHANGE_ACTIVE,
+                                                         Data()->OwnCamp());
+    const auto counts = Lines("lua.CmdRefreshHeroCount");
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0].find("lua.CmdRefreshHeroCount ["), 0u) << counts[0];
+
+    scene->Dispose();
+    EXPECT_EQ(Quor::RunningPorts().lua, nullptr);
+    EXPECT_EQ(Quor::RunningPorts().fx, nullptr);
 }
 
 TEST_F(BattleSceneTest, DisposeWithoutABattleWorldStillReleasesTheLibrary) {

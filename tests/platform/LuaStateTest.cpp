@@ -47,6 +47,29 @@ TEST(LuaStateTest, CallsByDottedNameWithArgumentsAndResults) {
     EXPECT_EQ(echoed->at(2).AsString(), "s");
 }
 
+TEST(LuaStateTest, AnIntegerListArrivesAsASequenceTable) {
+    LuaState lua;
+    ASSERT_TRUE(lua.DoString(R"(
+        function Shape(t, after)
+            if type(t) ~= "table" then return type(t) end
+            local parts = {}
+            for i, v in ipairs(t) do parts[#parts + 1] = math.type(v) .. ":" .. v end
+            return #t .. "[" .. table.concat(parts, ",") .. "]" .. tostring(after)
+        end
+    )"));
+    struct Case {
+        std::vector<int> items;
+        const char* shape;
+    };
+    for (const Case& c :
+         {Case{{3, -1, 0, 1 << 30}, "4[integer:3,integer:-1,integer:0,integer:1073741824]7"}, Case{{}, "0[]7"}}) {
+        const LuaValue args[] = {LuaValue(c.items), LuaValue(7)};
+        const auto results = lua.Call("Shape", args);
+        ASSERT_TRUE(results.has_value());
+        EXPECT_EQ(results->at(0).AsString(), c.shape);
+    }
+}
+
 TEST(LuaStateTest, ErrorsAreLoggedAndNeverThrown) {
     LuaState lua;
     LogCapture log;

@@ -20,8 +20,8 @@
 namespace {
 
 using Host::LogType;
-using Quor::LuaCmdArg;
-using Args = std::vector<LuaCmdArg>;
+using Quor::LuaArg;
+using Args = std::vector<LuaArg>;
 using Ints = std::vector<int>;
 
 class BattleActorsLibraryTest : public Testing::BattleActorFixture {

@@ -82,7 +82,7 @@ TEST_F(MonsterWaveTest, BossAnnouncementCountsDownThroughACatchUp) {
     handler.ProcessCmd("27,10,1,4");  // wave 1 announces boss 4
     EXPECT_EQ(lua.Named("CmdSetBossInfo").size(), 1u);
     ASSERT_EQ(lua.Named("CmdShowRandomBoss").size(), 1u);
-    EXPECT_EQ(lua.Named("CmdShowRandomBoss")[0].args, (std::vector<Quor::LuaCmdArg>{1, 4}));
+    EXPECT_EQ(lua.Named("CmdShowRandomBoss")[0].args, (std::vector<Quor::LuaArg>{1, 4}));
     EXPECT_EQ(listener.flag, 2000);
     // A catch-up of ten frames, then its end asks for the time left.
     handler.ProcessCmd("64,10,1");
@@ -141,12 +141,12 @@ TEST_F(MonsterWaveTest, PveWavesAndOwnCampBossTimers) {
     Quor::LogicCmdHandler handler;
     handler.ProcessCmd("27,0,3,0");
     ASSERT_EQ(lua.Named("CmdPveWave").size(), 1u);
-    EXPECT_EQ(lua.Named("CmdPveWave")[0].args, std::vector<Quor::LuaCmdArg>{3});
+    EXPECT_EQ(lua.Named("CmdPveWave")[0].args, std::vector<Quor::LuaArg>{3});
     handler.ProcessCmd("29,0,1,9,100,200,0");  // the other camp: nothing
     handler.ProcessCmd("29,0,0,9,100,200,0");
     EXPECT_EQ(lua.Names(), (std::vector<std::string>{"CmdPveWave", "CmdSetBossInfo", "CmdShowBossGenerateTime",
                                                      "CmdDisplayBossCd"}));
-    EXPECT_EQ(lua.Named("CmdShowBossGenerateTime")[0].args, (std::vector<Quor::LuaCmdArg>{100, 200}));
+    EXPECT_EQ(lua.Named("CmdShowBossGenerateTime")[0].args, (std::vector<Quor::LuaArg>{100, 200}));
 }
 
 TEST_F(MonsterWaveTest, MeleeRollbackTouchesNoCreator) {

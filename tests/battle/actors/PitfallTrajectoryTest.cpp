@@ -1,6 +1,5 @@
 // Pitfalls on the attack camp's lane, projectiles to their end, start offsets, and the skill-cast line 41.
 #include "../MonsterFixture.h"
-#include "app/SoundManager.h"
 #include "battle/LogicCmdHandler.h"
 #include "battle/data/TrajectoryOffsetMgr.h"
 #include "battle/map/CampMap.h"
@@ -16,10 +15,6 @@ using Testing::MonsterFixture;
 
 class PitfallTrajectoryTest : public MonsterFixture {
 protected:
-    void SetUp() override {
-        MonsterFixture::SetUp();
-        sound.Init();
-    }
     void TearDown() override {
         TrajectoryOffsetMgr::Instance()->Dispose();
         MonsterFixture::TearDown();
@@ -30,7 +25,6 @@ protected:
     }
     // One engine frame of 40 ms.
     void Render() { world->Trajectories().Update(0.04f); }
-    Engine::SoundManager sound;
     Quor::LogicCmdHandler handler;
 };
 
@@ -87,7 +81,7 @@ TEST_F(PitfallTrajectoryTest, AProjectileAtAMonsterEndsAtItsLifetimeWithTheHitEf
     EXPECT_EQ(shot->TargetType, Quor::TrajTargetType::Follow);
     EXPECT_EQ(shot->StartPos, world->GetCampMap(0)->SuperPoint().ToVector3());
     Render();
-    EXPECT_EQ(sound.LastEffect(), 31);
+    EXPECT_EQ(sound.effects, std::vector<int>{31});
     ASSERT_NE(shot->LockFx(), nullptr);
     for (int frame = 1; frame <= 2; ++frame) {
         world->SetCorrectFrameRate(frame);
@@ -97,7 +91,7 @@ TEST_F(PitfallTrajectoryTest, AProjectileAtAMonsterEndsAtItsLifetimeWithTheHitEf
     EXPECT_FALSE(shot->Enable());
     const auto paths = fx.Paths();
     EXPECT_EQ(paths, (std::vector<std::string>{"fx/warn", "fx/hit"}));
-    EXPECT_EQ(sound.LastEffect(), 32);
+    EXPECT_EQ(sound.effects, (std::vector<int>{31, 32}));
     EXPECT_EQ(fx.LiveCount(), 1);  // the warning mark went back to the pool
 }
 
@@ -244,7 +238,7 @@ TEST_F(PitfallTrajectoryTest, AMissingSkillRowFliesWithoutEffects) {
     world->SetCorrectFrameRate(1);
     EXPECT_FALSE(shot->Enable());
     EXPECT_TRUE(fx.Paths().empty());
-    EXPECT_EQ(sound.EffectCount(), 0);
+    EXPECT_TRUE(sound.effects.empty());
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace {
 
 using Host::LogType;
-using Quor::LuaCmdArg;
-using Args = std::vector<LuaCmdArg>;
+using Quor::LuaArg;
+using Args = std::vector<LuaArg>;
 using Ints = std::vector<int>;
 
 class SummonerTest : public Testing::BattleActorFixture {
