@@ -1,6 +1,7 @@
 #include "battle/ports/ProgramPorts.h"
 
 #include "app/LuaManager.h"
+#include "app/SoundManager.h"
 #include "app/UIHelper.h"
 #include "battle/ports/BattleAlert.h"
 #include "battle/ports/LuaCommandSink.h"
@@ -88,8 +89,11 @@ struct NullCamera final : ICameraFitter {
     }
 };
 
-struct NullSound final : ISoundPlayer {
-    void PlayMusic(int) override { Dropped("sound", "PlayMusic"); }
+// The battle music through the process's sound manager.
+struct ProgramSound final : ISoundPlayer {
+    void PlayMusic(int soundId) override {
+        if (Engine::SoundManager::Instance) Engine::SoundManager::Instance->PlayMusic(soundId);
+    }
 };
 
 // The actors' Lua commands, through the UI bridge. The bridge cannot build a Lua table yet, so a
@@ -138,7 +142,7 @@ BattleScenePorts ProgramPorts() {
         hudProgress("hudProgress"), hudImage("hudImage"), uiEffects("uiEffects");
     static NullAssets assets;
     static NullCamera camera;
-    static NullSound sound;
+    static ProgramSound sound;
     BattleScenePorts p;
     p.lua = &lua;
     p.renderer = &renderer;
