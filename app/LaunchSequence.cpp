@@ -2,6 +2,7 @@
 
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
+#include "app/SoundManager.h"
 #include "app/UIGameClient.h"
 #include "app/UILoadingView.h"
 #include "app/VersionManager.h"
@@ -47,6 +48,7 @@ Host::Routine LaunchSequence::Steps() {
     co_await Host::Until{[this] { return updateDone_; }};
     // The bundle folders and their manifests, as installed.
     Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
+    Engine::GameInstance::Instance()->SoundManager()->InitManifest();
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: Lua start");
     luaState_ = LuaStep::Loading;

@@ -92,9 +92,11 @@ struct NullCamera final : ICameraFitter {
     }
 };
 
-// Music is not there yet; sound effects go to the sound manager.
+// The battle music and sound effects through the process's sound manager.
 struct ProgramSound final : ISoundPlayer {
-    void PlayMusic(int) override { Dropped("sound", "PlayMusic"); }
+    void PlayMusic(int soundId) override {
+        if (Engine::SoundManager::Instance) Engine::SoundManager::Instance->PlayMusic(soundId);
+    }
     void PlayEffect(int soundId) override {
         if (Engine::SoundManager::Instance) Engine::SoundManager::Instance->PlayEffectWithoutLoop(soundId);
     }

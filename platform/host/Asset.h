@@ -3,6 +3,7 @@
 // shaders, materials, UI packages and the folder manifest. Shared: an asset stays usable while
 // anything holds it, after its bundle has been unloaded.
 #include "host/AnimationCurve.h"
+#include "host/AudioData.h"
 #include "host/BundleFormat.h"
 #include "host/Component.h"
 #include "host/Material.h"
@@ -72,18 +73,19 @@ private:
     std::vector<Sprite> sprites_;
 };
 
-enum class AudioFormat { Ogg, Wav };
-
+// A decoded sound: its file form and its PCM.
 class AudioClip final : public Asset {
 public:
-    AudioClip(std::string name, AudioFormat format, std::string bytes)
-        : Asset(std::move(name), AssetType::Audio), format_(format), bytes_(std::move(bytes)) {}
+    AudioClip(std::string name, AudioFormat format, AudioPcm pcm)
+        : Asset(std::move(name), AssetType::Audio), format_(format), pcm_(std::move(pcm)) {}
     AudioFormat format() const { return format_; }
-    const std::string& bytes() const { return bytes_; }
+    const AudioPcm& pcm() const { return pcm_; }
+    // Seconds.
+    float length() const { return pcm_.length(); }
 
 private:
     AudioFormat format_;
-    std::string bytes_;
+    AudioPcm pcm_;
 };
 
 // A component as the prefab names it: its type and its properties as JSON text.

@@ -257,11 +257,12 @@ std::shared_ptr<Asset> AssetBundle::Decode(const BundleEntry& entry) {
         case AssetType::Text:
         case AssetType::UIPackage: return std::make_shared<TextAsset>(entry.name, entry.type, std::string(bytes));
         case AssetType::Audio: {
-            if (bytes.starts_with("OggS"))
-                return std::make_shared<AudioClip>(entry.name, AudioFormat::Ogg, std::string(bytes));
-            if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WAVE")
-                return std::make_shared<AudioClip>(entry.name, AudioFormat::Wav, std::string(bytes));
-            throw BadAsset("audio is neither OGG nor WAV");
+            const auto format = SniffAudio(bytes);
+            if (!format) throw BadAsset("audio is neither OGG nor WAV");
+            std::string why;
+            auto pcm = DecodeAudio(*format, bytes, &why);
+            if (!pcm) throw BadAsset(why);
+            return std::make_shared<AudioClip>(entry.name, *format, std::move(*pcm));
         }
         case AssetType::SpriteSet: {
             if (decoding_ > 0) throw BadAsset("a sprite set inside a sprite set");

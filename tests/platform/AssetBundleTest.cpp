@@ -30,7 +30,11 @@ std::string FullBundle() {
     w.Add("hero", AssetType::SpriteSet,
           R"({"texture":"atlas","pixelsPerUnit":2,"sprites":[{"name":"top","rect":[0,1,4,1],"pivot":[0.5,0]}]})");
     w.Add("readme", AssetType::Text, "hello");
-    w.Add("hit", AssetType::Audio, std::string("RIFF\0\0\0\0WAVEfmt ", 16));
+    Host::AudioPcm hit;
+    hit.channels = 1;
+    hit.sampleRate = 8000;
+    hit.samples.assign(800, 100);
+    w.Add("hit", AssetType::Audio, Host::EncodeWav(hit));
     w.Add("map", AssetType::Prefab,
           R"({"name":"map","children":[{"name":"CampBg","components":[{"type":"SpriteRenderer","sprite":"hero/top"}]},
               {"name":"MapGrid","children":[{"name":"CampA","children":[{"name":"Points","position":[1,2,0]}]}]}]})");
@@ -64,6 +68,7 @@ TEST(AssetBundleTest, EveryAssetKindDecodes) {
 
     EXPECT_EQ(bundle->LoadAsset<Host::TextAsset>("readme")->text(), "hello");
     EXPECT_EQ(bundle->LoadAsset<Host::AudioClip>("hit")->format(), Host::AudioFormat::Wav);
+    EXPECT_FLOAT_EQ(bundle->LoadAsset<Host::AudioClip>("hit")->length(), 0.1f);
     EXPECT_FLOAT_EQ(bundle->LoadAsset<Host::CurveSet>("curves")->Find("move")->Evaluate(1.0f), 1.0f);
     auto shader = bundle->LoadAsset<Host::ShaderAsset>("Universal");
     EXPECT_EQ(shader->source().name, "test/Universal");
