@@ -9,11 +9,13 @@
 #include "engine/Localization.h"
 #include "engine/TimeUtils.h"
 #include "engine/Utils.h"
+#include "gui/GObject.h"
 #include "lua/LuaExport.h"
 #include "lua/LuaState.h"
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -219,7 +221,47 @@ void ExportShell(LuaBind::LuaState& lua) {
         .Function("SelectAttackPattern", [](int pattern) { UIGameClient::SelectAttackPattern(pattern, 0); })
         .Function("SelectAttackPattern", &UIGameClient::SelectAttackPattern)
         .Function("SendExpression", &UIGameClient::SendExpression)
-        .Function("BattleGuideStepComplete", &UIGameClient::BattleGuideStepComplete);
+        .Function("BattleGuideStepComplete", &UIGameClient::BattleGuideStepComplete)
+        // The client lives for the process but is replaced at a restart: a handle is good while its
+        // client is the published one.
+        .LiveCheck([](const UIGameClient* client) { return client && client == UIClient::Instance; })
+        .Method("AddPackageIfNot", [](UIGameClient& client, const std::string& name) { client.AddPackageIfNot(name); })
+        .Method("GetSafeAreaHeight", [](UIGameClient&) { return UIGameClient::GetSafeAreaHeight(); })
+        .Method("InviteCodeCopy", [](UIGameClient&, const std::string& text) { UIGameClient::InviteCodeCopy(text); })
+        .Method("InviteCodeParse", [](UIGameClient&) { return UIGameClient::InviteCodeParse(); })
+        .Method("PlaySpineEffect",
+                [](UIGameClient&, Gui::GObject& holder, const std::string& url, const std::string& action, bool loop) {
+                    UIGameClient::PlaySpineEffect(holder, url, action, loop);
+                })
+        .Method("PlayParticleEffect",
+                [](UIGameClient&, Gui::GObject& holder, const std::string& url, float x, float y, float z,
+                   const std::string& colour) { UIGameClient::PlayParticleEffect(holder, url, x, y, z, colour); })
+        .Method("StopParticleEffect", [](UIGameClient&, Gui::GObject& holder,
+                                         bool clear) { UIGameClient::StopParticleEffect(holder, clear); })
+        .Method("PlaySuperSkillEffect",
+                [](UIGameClient&, Gui::GObject& holder, Gui::GObject& target, int heroId, bool isSelf) {
+                    return UIGameClient::PlaySuperSkillEffect(holder, target, heroId, isSelf);
+                });
+    lua.ExportModule("UI")
+        .Class<UIClient>("UIClient")
+        .LiveCheck([](const UIClient* client) { return client && client == UIClient::Instance; })
+        .Property("Instance", []() { return UIClient::Instance; })
+        .Method("AddPackageIfNot", [](UIClient& client, const std::string& name) { client.AddPackageIfNot(name); })
+        .Method("RemovePackage", [](UIClient& client, const std::string& name) { client.RemovePackage(name); })
+        // (self, name, onComplete); the completion may be nil.
+        .RawFunction("AddPackageAsyncIfNot", [](LuaBind::CallContext& call) {
+            const int first = call.KindOf(0) == LuaBind::CallContext::Kind::Handle ? 1 : 0;
+            const std::string name = call.ToString(first);
+            std::function<void()> done;
+            if (call.KindOf(first + 1) != LuaBind::CallContext::Kind::Nil &&
+                call.KindOf(first + 1) != LuaBind::CallContext::Kind::None) {
+                LuaBind::LuaFunction fn = call.ToFunction(first + 1);
+                done = [fn] { fn.Call(); };
+            }
+            if (!UIClient::Instance) throw std::runtime_error("AddPackageAsyncIfNot: no UI client");
+            UIClient::Instance->AddPackageAsyncIfNot(name, std::move(done));
+            return 0;
+        });
     lua.ExportModule("UI")
         .Class<UIInterface>("UIInterface")
         .Function("GetFPS", &UIInterface::GetFPS)

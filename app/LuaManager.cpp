@@ -1,5 +1,6 @@
 #include "app/LuaManager.h"
 
+#include "app/GuiExports.h"
 #include "app/LuaExports.h"
 #include "app/VersionManager.h"
 #include "engine/EngineLogger.h"
@@ -20,9 +21,12 @@ std::string LuaConst::ManifestPath(int pointerBits) {
 void LuaManager::Init() {
     lua_ = std::make_unique<LuaBind::LuaState>();
     RegisterEngineExports(*lua_);
+    RegisterGuiExports(*lua_);
 }
 
 void LuaManager::Dispose() {
+    // The widgets' events must not reach the state that goes.
+    if (lua_) ReleaseGuiExports();
     lua_.reset();  // closes the state: handles and held functions into it turn invalid
     launched_ = false;
     OnLaunched.Clear();

@@ -1,8 +1,16 @@
 #include "app/UIClient.h"
 
+#include "app/AssetBundleInfo.h"
 #include "app/LuaManager.h"
+#include "app/ResDefine.h"
+#include "app/ResourceManager.h"
 #include "engine/EngineLogger.h"
+#include "gui/UIPackage.h"
 #include "lua/LuaExport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace UI {
 
@@ -27,6 +35,7 @@ void UIClient::Dispose() {
     luaInitialised = false;
     luaGeneration_ = 0;
     LuaCommands.clear();
+    pendingAdds_.clear();
 }
 
 std::map<std::string, std::function<std::unique_ptr<ILuaCommand>()>>& UIClient::CommandTypes() {
@@ -54,6 +63,67 @@ int UIClient::LuaCommand(LuaBind::CallContext& call) {
     found->second->PostProcess();
     return pushed;
 }
+
+// One asynchronous add: the two bundles as they arrive and every completion waiting for them.
+struct UIClient::PendingAdd {
+    std::shared_ptr<Engine::AssetBundleInfo> description, atlas;
+    bool failed = false;
+    int outstanding = 2;
+    std::vector<std::function<void()>> completions;
+};
+
+void UIClient::AddPackageAsyncIfNot(const std::string& name, std::function<void()> onComplete) {
+    if (Gui::UIPackage::GetByName(name)) {
+        if (onComplete) onComplete();
+        return;
+    }
+    if (const auto running = pendingAdds_.find(name); running != pendingAdds_.end()) {
+        if (onComplete) running->second->completions.push_back(std::move(onComplete));
+        return;
+    }
+    Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
+    Engine::AssetManager* manager = resources ? resources->uiAssetManager() : nullptr;
+    if (!manager || !manager->MonoHost()) {
+        Engine::EngineLogger::LogErrorFormat("AddPackageAsyncIfNot {0}: no UI asset manager", name);
+        return;
+    }
+    auto add = std::make_shared<PendingAdd>();
+    if (onComplete) add->completions.push_back(std::move(onComplete));
+    pendingAdds_.emplace(name, add);
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string folder = "uipanel/" + lower;
+    // The client's table holds the only strong reference: once it forgets the add (Dispose, or the
+    // client gone) a late bundle finds nothing and touches nothing.
+    const std::weak_ptr<PendingAdd> weak = add;
+    auto arrived = [this, name, weak](bool isDescription, const std::shared_ptr<Engine::AssetBundleInfo>& info) {
+        const std::shared_ptr<PendingAdd> pending = weak.lock();
+        if (!pending) return;
+        (isDescription ? pending->description : pending->atlas) = info;
+        if (!info || !info->assetBundle) {
+            if (!pending->failed)
+                Engine::EngineLogger::LogErrorFormat("AddPackageAsyncIfNot {0}: the {1} bundle did not load", name,
+                                                     isDescription ? "description" : "atlas");
+            pending->failed = true;
+        }
+        if (--pending->outstanding > 0) return;
+        pendingAdds_.erase(name);
+        if (pending->failed) return;
+        std::string error;
+        if (!Gui::UIPackage::AddPackage(*pending->description->assetBundle, *pending->atlas->assetBundle, &error)) {
+            Engine::EngineLogger::LogErrorFormat("AddUIPackage(ab) {0} fail! {1}", name, error);
+            return;
+        }
+        for (auto& completion : pending->completions) completion();
+    };
+    manager->LoadAssetBundleAsyn(folder + "_fui", [arrived](const std::shared_ptr<Engine::AssetBundleInfo>& info,
+                                                            const std::any&) { arrived(true, info); });
+    manager->LoadAssetBundleAsyn(folder + "_atlas0", [arrived](const std::shared_ptr<Engine::AssetBundleInfo>& info,
+                                                               const std::any&) { arrived(false, info); });
+}
+
+void UIClient::RemovePackage(const std::string& name) { Gui::UIPackage::RemovePackage(name); }
 
 void UIClientMono::StartUp(Act<> success) {
     LuaManager* manager = LuaManager::Instance();

@@ -44,6 +44,15 @@ public:
     virtual void Dispose();
     virtual void StartUpInner() {}
     virtual void AddPackageIfNot(const std::string& /*name*/) {}
+    // Adds the package from its description and atlas bundles ("uipanel/{name}_fui" and
+    // "uipanel/{name}_atlas0"), loaded on the asset worker, then runs `onComplete`; at once when the
+    // package is loaded. Adds asked while one runs wait for it and the package is added once. A failed
+    // load adds nothing and runs no completion (logged).
+    void AddPackageAsyncIfNot(const std::string& name, std::function<void()> onComplete);
+    // Removes the loaded package of that name (its widgets already made stay).
+    void RemovePackage(const std::string& name);
+    // Adds waiting for their bundles.
+    std::size_t PendingPackageAdds() const { return pendingAdds_.size(); }
     // The application goes to (true) or comes back from (false) the background.
     virtual void OnApplicationPause(bool /*paused*/) {}
 
@@ -61,6 +70,10 @@ public:
 protected:
     bool luaInitialised = false;
     std::uint64_t luaGeneration_ = 0;
+
+private:
+    struct PendingAdd;
+    std::map<std::string, std::shared_ptr<PendingAdd>> pendingAdds_;
 };
 
 // The start-up sequence's entry into the UI: the client's start first among the launch callbacks,

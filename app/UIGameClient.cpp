@@ -1,7 +1,14 @@
 #include "app/UIGameClient.h"
 
+#include "app/AssetBundleInfo.h"
 #include "app/LuaManager.h"
+#include "app/ResDefine.h"
+#include "app/ResourceManager.h"
+#include "app/UIEffects.h"
 #include "battle/MainLogic.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/Summoner.h"
+#include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
@@ -10,6 +17,9 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
+#include "host/Clipboard.h"
 #include "host/PlayerPrefs.h"
 #include "net/NetSystem.h"
 #include "net/battle/BattleTestSettings.h"
@@ -57,6 +67,7 @@ void UIGameClient::StartUpInner() {
     LuaBind::LuaState* state = lua();
     if (!state) return;
     state->Call("Main.Start");
+    Gui::UIConfig::globalModalWaiting = ModalWaitingResource;
     // The state may have closed inside "Main.Start" (a restart asked for there).
     state = lua();
     if (!state) return;
@@ -69,6 +80,20 @@ void UIGameClient::StartUpInner() {
 void UIGameClient::Dispose() {
     command_ = LuaBind::LuaFunction();
     UIClient::Dispose();
+}
+
+void UIGameClient::AddPackageIfNot(const std::string& name) {
+    if (Gui::UIPackage::GetByName(name)) return;
+    Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
+    const std::shared_ptr<Engine::AssetBundleInfo> bundle =
+        resources ? resources->SyncLoadBundleUI(Engine::MODEL_LOAD_TYPE_UIPANEL, name) : nullptr;
+    if (!bundle || !bundle->assetBundle) {
+        Engine::EngineLogger::LogError("AddPackageIfNot ab is null:" + name);
+        return;
+    }
+    std::string error;
+    if (!Gui::UIPackage::AddPackage(*bundle->assetBundle, &error))
+        Engine::EngineLogger::LogErrorFormat("AddUIPackage(ab) {0} fail! {1}", name, error);
 }
 
 void UIGameClient::OnApplicationPause(bool paused) {
@@ -209,6 +234,40 @@ std::string UIGameClient::getDeviceId() {
 }
 
 void UIGameClient::BattleGuideStepComplete(int step) { Engine::EngineLogger::LogFormat("Battle Guide End:{0}", step); }
+
+void UIGameClient::PlaySpineEffect(Gui::GObject& holder, const std::string& url, const std::string& action, bool loop) {
+    UIEffects::Instance().PlaySpine(holder, url, action, loop);
+}
+
+void UIGameClient::PlayParticleEffect(Gui::GObject& holder, const std::string& url, float x, float y, float z,
+                                      const std::string& colour) {
+    std::array<float, 3> scale{x, y, z};
+    if (x == 0 && y == 0 && z == 0) scale = {1, 1, 1};
+    UIEffects::Instance().PlayParticle(holder, url, scale, colour);
+}
+
+void UIGameClient::StopParticleEffect(Gui::GObject& holder, bool clear) {
+    UIEffects::Instance().StopParticle(holder, clear);
+}
+
+int UIGameClient::PlaySuperSkillEffect(Gui::GObject& holder, Gui::GObject& target, int heroId, bool isSelf) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    const Quor::Summoner* self =
+        world ? world->Summoners().FindByIdUser(BattleDataMgr::Instance()->SelfIdUser()) : nullptr;
+    if (!self) return 1;
+    const int camp = isSelf ? self->CampType() : self->OtherCamp();
+    std::vector<Quor::Hero*> heroes;
+    if (!world->Heroes().FindById(camp, heroId, heroes) || heroes.empty()) return 1;
+    for (const Quor::Hero* hero : heroes)
+        UIEffects::Instance().PlaySuperPoint(holder, target, hero->InstanceId(), "fx_dazhao_lizi");
+    return 0;
+}
+
+double UIGameClient::GetSafeAreaHeight() { return Gui::GRoot::inst().windowHeight(); }
+
+void UIGameClient::InviteCodeCopy(const std::string& text) { Host::Clipboard::SetText(text); }
+
+std::string UIGameClient::InviteCodeParse() { return Host::Clipboard::GetText(); }
 
 bool UIGameClient::LobbyNetSend(int route, const std::string& jsonText) {
     if (route < 1 || route > GameMsg::LobbyMsg::MaxRouteID) {

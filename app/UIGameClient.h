@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace Gui {
+class GObject;
+}
+
 namespace UI {
 
 class UIGameClient : public UIClient {
@@ -18,6 +22,8 @@ public:
     // Drops the held command function: later commands are dropped, never called into a closed state.
     void Dispose() override;
     void OnApplicationPause(bool paused) override;
+    // Loads the package's bundle ("uipanel/{name}.ui") at once and adds it, unless it is loaded.
+    void AddPackageIfNot(const std::string& name) override;
     // Exported to Lua: restarts the start-up sequence without a callback.
     static void ReStartUp();
 
@@ -43,6 +49,19 @@ public:
     static std::string getUUID();
     static std::string getDeviceId();
     static void BattleGuideStepComplete(int step);
+
+    // The effects inside widgets, through UIEffects. A zero scale plays at (1, 1, 1).
+    static void PlaySpineEffect(Gui::GObject& holder, const std::string& url, const std::string& action, bool loop);
+    static void PlayParticleEffect(Gui::GObject& holder, const std::string& url, float x, float y, float z,
+                                   const std::string& colour);
+    static void StopParticleEffect(Gui::GObject& holder, bool clear);
+    // A point flight "fx_dazhao_lizi" from holder to target for every active hero `heroId` of the own
+    // camp (`isSelf`) or the other one: 0 when at least one started, 1 with no own summoner or no hero.
+    static int PlaySuperSkillEffect(Gui::GObject& holder, Gui::GObject& target, int heroId, bool isSelf);
+    // The safe area's height in window pixels: the whole window on the desktop.
+    static double GetSafeAreaHeight();
+    static void InviteCodeCopy(const std::string& text);
+    static std::string InviteCodeParse();
 
     // Scene changes asked for by the Lua UI: each edits a clone of the default world context and
     // loads it. The battle starters are ignored while the current world is of the kind they start

@@ -27,6 +27,7 @@
 namespace LuaBind {
 
 struct StateCore;
+class LuaFunction;
 
 // One identity per exported C++ type.
 using ClassId = const void*;
@@ -70,6 +71,8 @@ public:
     std::vector<std::string> ToStringList(int param) const;
     LuaTable ToTable(int param) const;
     LuaValue ToValue(int param) const;
+    // The function given, held (it follows the state's generation); throws for another kind.
+    LuaFunction ToFunction(int param) const;
     // The live object of the handle; null for nil when allowed. Throws for a dead handle.
     void* ToObject(int param, ClassId cls, bool nilAllowed) const;
     void* Self(ClassId cls) const;

@@ -452,6 +452,20 @@ bool LuaFunction::Invoke(const std::string_view* head, std::span<const LuaValue>
     return CallOnStack(call.core(), handler, ref_->name, head, args, results, nullptr);
 }
 
+LuaFunction CallContext::ToFunction(int param) const {
+    lua_State* L = static_cast<lua_State*>(L_);
+    if (lua_type(L, IndexOf(param)) != LUA_TFUNCTION) Fail(param, "function expected");
+    auto ref = std::make_shared<FunctionRef>();
+    ref->core = core_->shared_from_this();
+    ref->generation = core_->generation;
+    ref->name = *name_ + " callback";
+    lua_pushvalue(L, IndexOf(param));
+    ref->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaFunction function;
+    function.ref_ = std::move(ref);
+    return function;
+}
+
 Module LuaState::ExportModule(std::string_view name) { return Module(core_, std::string(name)); }
 
 void LuaState::ReleaseObject(const void* object) {

@@ -47,6 +47,7 @@ public:
 
 private:
     friend class LuaState;
+    friend class CallContext;
     bool Invoke(const std::string_view* head, std::span<const LuaValue> args, const ResultReader& results) const;
     std::shared_ptr<FunctionRef> ref_;
 };

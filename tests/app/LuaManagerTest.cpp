@@ -3,16 +3,23 @@
 // and the game's own packed scripts answering every command the program sends.
 #include "app/LuaManager.h"
 
+#include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
 #include "app/UIHelper.h"
 #include "app/VersionManager.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "common/ScriptBundles.h"
+#include "common/TestOutput.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 #include "host/Application.h"
+#include "host/Device.h"
+#include "host/Screenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,7 +162,38 @@ class GameScriptsTest : public LuaManagerTest {
 protected:
     GameScriptsTest() {
         UsePackaged(QUOR_TEST_PACKAGED_DIR);
+        // The screens' UI packages come from the packaged UI bundles, as in the program.
+        Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
+        Gui::UIPackage::builtinRoot = std::string(QUOR_TEST_PACKAGED_DIR) + "/Resources";
         UI::UIClientMono::StartUp({});
+    }
+    ~GameScriptsTest() override {
+        Gui::GRoot::inst().Reset();
+        Gui::UIPackage::RemoveAllPackages();
+    }
+    // Clicks the widget at the path of a screen's view the way a release inside it does.
+    void Click(const std::string& screen, const std::string& path) {
+        Lua("local w = UIManager.screens." + screen + ".root:GetChildByPath('" + path +
+            "')"
+            " Gui.Dispatch(w:GetId(), 'onClick')");
+    }
+    void Picture(const char* file) {
+        std::unique_ptr<Host::Device> device;
+        try {
+            device = Host::Device::CreateForRun(true, 1080, 1920);
+        } catch (const std::exception& e) {
+            std::printf("no GL picture: %s\n", e.what());
+            return;
+        }
+        Gui::GRoot::inst().SetWindowSize(1080, 1920);
+        device->Clear({0, 0, 0, 1});
+        Gui::GRoot::inst().Render(*device);
+        EXPECT_TRUE(Host::Screenshot::Capture(*device, (Testing::OutputFolder() / file).string()));
+        // Something other than black covers most of the picture: the screen's background drew.
+        int lit = 0;
+        const auto pixels = device->ReadPixels({0, 0, 1080, 1920});
+        for (const auto& p : pixels) lit += p.r + p.g + p.b > 20;
+        EXPECT_GT(lit, static_cast<int>(pixels.size()) / 2) << file;
     }
     LuaValue Eval(const std::string& expression) {
         EXPECT_TRUE(UI::LuaManager::Lua()->DoString("Result = " + expression));
@@ -267,6 +305,70 @@ TEST_F(GameScriptsTest, TheTablesTheProgramReadsAnswerAsItExpects) {
         answer = !r.empty() && r[0].type() == LuaValue::Type::Boolean && r[0].AsBoolean();
     });
     EXPECT_FALSE(answer);
+}
+
+TEST_F(GameScriptsTest, LoginAndLobbyScreensShowTheirWidgetsAndAnswerClicks) {
+    ASSERT_TRUE(UI::LuaManager::Instance()->launched());
+    EXPECT_EQ(Gui::UIConfig::globalModalWaiting, "ui://0anhreylw9di22");
+    Testing::LogCapture logs;
+    ASSERT_TRUE(client.SendCommand("CmdStartLogin"));
+    EXPECT_EQ(logs.Count(Host::LogType::Error), 0);
+    EXPECT_TRUE(Eval("UIManager.screens.Login.root:IsVisible()").AsBoolean());
+    EXPECT_EQ(Eval("UIManager.screens.Login.root:GetChild('serverList'):NumChildren()").AsInteger(),
+              Eval("#LoginController.serverValues").AsInteger());
+    EXPECT_EQ(Eval("UIManager.screens.Login.root:GetChild('serverList'):GetChildAt(0):GetText()").AsString(),
+              "Local lobby");
+    EXPECT_EQ(Eval("UIManager.screens.Login.root:GetChild('serverText'):GetText()").AsString(), "127.0.0.1:9100");
+    Picture("login.png");
+    // The second server chosen, then the start connects to it (no lobby link here: logged).
+    Lua("local list = UIManager.screens.Login.root:GetChild('serverList')"
+        " Gui.Dispatch(list:GetId(), 'onClickItem', list:GetChildAt(1):GetId())");
+    EXPECT_EQ(Eval("UIManager.screens.Login.selected").AsInteger(), 2);
+    EXPECT_TRUE(Eval("UIManager.screens.Login.root:GetChild('serverList'):GetChildAt(1):IsSelected()").AsBoolean());
+    Click("Login", "startBtn");
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "LobbyConnectionSwitch: no lobby connection"));
+
+    // The lobby after the login answer: the player's name, and matching shown on the state page.
+    UI::UIGameClient::OnLobbyNetMsg(101, R"({"chief": {"uid": 4021, "name": "Ada"}})");
+    EXPECT_EQ(Eval("UIManager.current").AsString(), "Lobby");
+    EXPECT_FALSE(Eval("UIManager.screens.Login.root:IsVisible()").AsBoolean());
+    EXPECT_EQ(Eval("UIManager.screens.Lobby.root:GetChild('nameText'):GetText()").AsString(), "Ada");
+    EXPECT_EQ(Eval("UIManager.screens.Lobby.root:GetController('state'):GetSelectedPage()").AsString(), "idle");
+    Click("Lobby", "pvpBtn");
+    EXPECT_EQ(Eval("UIManager.screens.Lobby.matching").AsString(), "pvp");
+    EXPECT_EQ(Eval("UIManager.screens.Lobby.root:GetController('state'):GetSelectedPage()").AsString(), "matching");
+    Picture("lobby.png");
+    Click("Lobby", "cancelBtn");
+    EXPECT_EQ(Eval("UIManager.screens.Lobby.root:GetController('state'):GetSelectedPage()").AsString(), "idle");
+}
+
+TEST_F(GameScriptsTest, BattleScreensWriteWhatTheCommandsSay) {
+    using V = std::vector<LuaValue>;
+    ASSERT_TRUE(client.SendCommand("CmdStartPvpBattle"));
+    ASSERT_TRUE(client.SendCommand("CmdRefreshBuyHeroEnergy", V{LuaValue(50), LuaValue(20)}));
+    ASSERT_TRUE(
+        client.SendCommand("CmdRefreshLaunchTalentEnergy", V{LuaValue(60), LuaValue(std::vector<int>{10, 30})}));
+    ASSERT_TRUE(client.SendCommand("CmdShowBattleLife", V{LuaValue(4), LuaValue(true)}));
+    ASSERT_TRUE(client.SendCommand("CmdShowBattleLife", V{LuaValue(0), LuaValue(false)}));
+    EXPECT_EQ(Eval("UIManager.screens.BattleHud.root:GetChild('energyText'):GetText()").AsString(), "energy 60");
+    EXPECT_EQ(Eval("UIManager.screens.BattleHud.root:GetChild('buyBtn'):GetText()").AsString(), "buy 20");
+    EXPECT_EQ(Eval("UIManager.screens.BattleHud.root:GetChild('talent1'):GetText()").AsString(), "30");
+    EXPECT_EQ(Eval("UIManager.screens.BattleHud.root:GetChild('enemyLifeText'):GetText()").AsString(), "enemy 0");
+    // The buy button with no battle: logged by the program, nothing sent.
+    Testing::LogCapture logs;
+    Click("BattleHud", "buyBtn");
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "BuyBattleHero: no battle"));
+
+    ASSERT_TRUE(client.SendCommand("CmdBattleEnd", V{LuaValue(1)}));
+    EXPECT_FALSE(Eval("UIManager.screens.BattleHud.root:IsVisible()").AsBoolean());
+    EXPECT_EQ(Eval("UIManager.screens.BattleEnd.root:GetController('result'):GetSelectedPage()").AsString(), "win");
+
+    ASSERT_TRUE(client.SendCommand("CmdReconnectFail", V{LuaValue(1), LuaValue::OfCallback([] {})}));
+    EXPECT_TRUE(Eval("UIManager.screens.ReconnectDialog.root:GetChild('retryBtn'):IsVisible()").AsBoolean());
+    ASSERT_TRUE(client.SendCommand("CmdStartLoading"));
+    ASSERT_TRUE(client.SendCommand("CmdShowBattleLoadingProgress", V{LuaValue(40.0)}));
+    EXPECT_EQ(Eval("UIManager.screens.Loading.root:GetChild('textProgress'):GetText()").AsString(), "40%");
+    EXPECT_DOUBLE_EQ(Eval("UIManager.screens.Loading.root:GetChild('progressBar'):GetValue()").AsNumber(), 40.0);
 }
 
 }  // namespace

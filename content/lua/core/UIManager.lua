@@ -66,7 +66,9 @@ function H.CmdDisplayBossCd() Hud.bossCdShown = true end
 function H.CmdShowBattleLife(life, own) Hud.life[Hud.side(own)] = life end
 function H.CmdBattleEnd(battleType)
     BattleEnd.battleType = battleType
-    open(BattleEnd, "result")
+    BattleEnd.won = (Hud.life.self or 0) > (Hud.life.enemy or 0)
+    open(BattleEnd, BattleEnd.won and "victory" or "defeat")
+    BattleEnd.status = BattleEnd.won and "Victory" or "Defeat"
 end
 function H.CmdEndLoading() Loading:Close() end
 function H.CmdShowBattleLoadingProgress(percent) Loading.progress = percent end
@@ -93,6 +95,8 @@ function H.CmdSecondBattleGuide(step) Hud.secondGuide = step end
 function H.CmdBattlePause(paused) Hud.paused = paused end
 function H.CmdBattleGuideComplete(camp)
     BattleEnd.guideWinner = camp or 0
+    BattleEnd.won = true
+    BattleEnd.status = "Tutorial complete"
     open(BattleEnd, "tutorial complete")
 end
 function H.CmdReceiveExpression(own, expressionId)
@@ -129,7 +133,12 @@ function UIManager.Command(name, ...)
         Log.Error("UIManager", "unknown command " .. tostring(name))
         return nil
     end
-    return handler(...)
+    local results = table.pack(handler(...))
+    -- What the handler changed shows on the open screens.
+    for _, screen in pairs(UIManager.screens) do
+        if screen.visible then screen:Refresh() end
+    end
+    return table.unpack(results, 1, results.n)
 end
 
 -- Lobby messages: the player's data at login, the room and battle server of a match.

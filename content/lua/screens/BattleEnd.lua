@@ -8,4 +8,16 @@ function BattleEnd:PressBack()
     UI.UIGameClient.StartUnloadBattle()
 end
 
+function BattleEnd:Bind()
+    self:OnClick("backBtn", BattleEnd.PressBack)
+end
+
+function BattleEnd:Refresh()
+    local view = self.root
+    if not view then return end
+    local result = view:GetController("result")
+    if result then result:SetSelectedPage(self.won and "win" or "lose") end
+    self:SetText("resultText", self.status or "")
+end
+
 return BattleEnd

@@ -1,4 +1,5 @@
--- The battle HUD panel: lives, energy, heroes, cooldowns, the boss timer and the tutorial hints.
+-- The battle HUD panel: lives, energy, the buy and talent buttons with their costs, the boss timer,
+-- the pause overlay and the tutorial hints.
 local Screen = require("screens.Screen")
 
 local BattleHud = Screen.New("BattleHud", "Battle")
@@ -7,10 +8,38 @@ function BattleHud:Reset(mode)
     self.mode = mode
     self.life, self.heroes, self.talentCd, self.kills, self.expressions = {}, {}, {}, {}, {}
     self.superEffects = { [true] = 0, [false] = 0 }
+    self.energy, self.buyCost, self.talentCosts, self.bossTime, self.paused = nil, nil, nil, nil, nil
 end
 BattleHud:Reset(nil)
 
 local function side(own) return own and "self" or "enemy" end
 BattleHud.side = side
+
+function BattleHud:Bind()
+    self:OnClick("buyBtn", function() UI.UIGameClient.BuyBattleHero() end)
+    for i = 0, 2 do
+        self:OnClick("talent" .. i, function() UI.UIGameClient.LaunchTalentSkill(i) end)
+    end
+    self:OnClick("pauseBtn", function()
+        self.paused = not self.paused
+        self:Refresh()
+    end)
+end
+
+local function text(value) return value == nil and "-" or tostring(value) end
+
+function BattleHud:Refresh()
+    local view = self.root
+    if not view then return end
+    self:SetText("energyText", "energy " .. text(self.energy))
+    self:SetText("selfLifeText", "life " .. text(self.life.self))
+    self:SetText("enemyLifeText", "enemy " .. text(self.life.enemy))
+    self:SetText("bossTimeText", self.bossTime and ("boss " .. text(self.bossTime[1])) or "")
+    self:SetText("buyBtn", "buy " .. text(self.buyCost))
+    local costs = self.talentCosts or {}
+    for i = 0, 2 do self:SetText("talent" .. i, text(costs[i + 1])) end
+    local pause = view:GetController("pause")
+    if pause then pause:SetSelectedPage(self.paused and "on" or "off") end
+end
 
 return BattleHud

@@ -1,14 +1,42 @@
--- The lobby: the player's name and the match buttons.
+-- The lobby: the player's name, the match buttons with the matching state, and the tutorials.
 local Screen = require("screens.Screen")
 local json = require("json")
 
 local Lobby = Screen.New("Lobby", "Lobby")
 Lobby.routeMatch = 201
+Lobby.routeCancel = 202
 
 function Lobby:RequestMatch(mode)
     self.matching = mode
     self:Show("matching " .. mode)
     UI.UIGameClient.LobbyNetSend(self.routeMatch, json.encode({ mode = mode }))
+end
+
+function Lobby:CancelMatch()
+    if not self.matching then return end
+    UI.UIGameClient.LobbyNetSend(self.routeCancel, json.encode({ mode = self.matching }))
+    self.matching = nil
+    self:Show("idle")
+end
+
+function Lobby:Bind()
+    for _, mode in ipairs({ "pvp", "pve", "melee" }) do
+        self:OnClick(mode .. "Btn", function() self:RequestMatch(mode) end)
+    end
+    self:OnClick("cancelBtn", Lobby.CancelMatch)
+    for i = 1, 3 do
+        self:OnClick("guide" .. i .. "Btn", function() UI.UIGameClient.StartGuideBattle(i) end)
+    end
+end
+
+function Lobby:Refresh()
+    local view = self.root
+    if not view then return end
+    local chief = UserDataMgr.data.chief
+    self:SetText("nameText", chief and (chief.name or chief.uid) or "")
+    local state = view:GetController("state")
+    if state then state:SetSelectedPage(self.matching and "matching" or "idle") end
+    self:SetText("matchText", self.matching and ("matching " .. self.matching .. " ...") or "")
 end
 
 return Lobby
