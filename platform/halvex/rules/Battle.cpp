@@ -18,6 +18,16 @@ std::int32_t Scale(std::int32_t value, std::int32_t perMille) {
 
 std::int32_t Frames(std::int32_t ms) { return std::max<std::int32_t>(0, ms / kFrameMs); }
 
+// The hp of a strength row: past the last row's time it keeps growing, step by step, so that
+// every battle ends.
+std::int32_t RowHp(const StrengthRow& row, bool last, std::int64_t elapsedMs) {
+    if (!last || elapsedMs <= row.time) return row.hp;
+    std::int64_t hp = row.hp;
+    for (std::int64_t step = (elapsedMs - row.time) / kOvertimeStepMs; step > 0 && hp < kOvertimeHpCap; --step)
+        hp = std::max(hp + 1, hp * (kRateFactor + kOvertimeGrowth) / kRateFactor);
+    return static_cast<std::int32_t>(std::min(hp, kOvertimeHpCap));
+}
+
 std::int64_t DistanceSquared(const Point& a, const Point& b) {
     const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
     const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
@@ -702,6 +712,8 @@ void Battle::Talent(Player& p, std::int32_t index) {
 }
 
 void Battle::MoveMonsters() {
+    // Every lane moves before anyone is knocked out, so that the order of the camps decides nothing.
+    std::vector<std::int32_t> down;
     for (auto& [camp, p] : players_) {
         if (!p.alive) continue;
         for (auto it = p.monsters.begin(); it != p.monsters.end();) {
@@ -713,22 +725,31 @@ void Battle::MoveMonsters() {
                 Emit({22, frame_, camp, m.inst});
                 const std::int32_t damage = m.damage;
                 it = p.monsters.erase(it);
-                LoseLife(p, damage);
-                if (ended_) return;
-                if (!p.alive) break;
+                if (LoseLife(p, damage)) {
+                    down.push_back(camp);
+                    break;
+                }
             } else {
                 m.pos = tables_.board.At(m.dist);
                 ++it;
             }
         }
     }
+    if (down.empty()) return;
+    // Players out in the same frame leave in an order drawn from the seed: in a duel the first one
+    // out loses, in a melee it ranks below the others.
+    for (std::size_t i = down.size(); i > 1; --i)
+        std::swap(down[i - 1], down[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(i)))]);
+    for (const std::int32_t camp : down) {
+        KnockOut(players_.at(camp));
+        if (ended_) return;
+    }
 }
 
-void Battle::LoseLife(Player& p, std::int32_t damage) {
+bool Battle::LoseLife(Player& p, std::int32_t damage) {
     p.life = std::max(0, p.life - std::max(0, damage));
     Emit({62, frame_, p.camp, p.life});
-    if (p.life > 0) return;
-    KnockOut(p);
+    return p.life == 0;
 }
 
 void Battle::KnockOut(Player& p) {
@@ -773,7 +794,7 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
                 s = &r;
                 break;
             }
-        hp = Scale(s->hp, mr.hpBase);
+        hp = Scale(RowHp(*s, s == &tables_.survivalStrength.back(), elapsed), mr.hpBase);
         const std::int32_t factor =
             tables_.phases.empty() ? kRateFactor
                                    : tables_.phases[std::min(phaseIndex_, tables_.phases.size() - 1)].killBonusFactor;
@@ -786,7 +807,7 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
                 s = &r;
                 break;
             }
-        hp = Scale(s->hp, mr.hpBase);
+        hp = Scale(RowHp(*s, s == &pvp->second.back(), elapsed), mr.hpBase);
         energy = s->sp;
     } else if (const auto pve = tables_.pveStrength.find(wave); pve != tables_.pveStrength.end()) {
         std::int32_t running = p.pveRunning == 0 ? mode_.monsterHpDefault : p.pveRunning;

@@ -124,7 +124,8 @@ private:
              const SkillRow& skill, std::int32_t cell);
     void Kill(Player& p, std::int32_t inst, std::int32_t cell);
     void SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave);
-    void LoseLife(Player& p, std::int32_t damage);
+    // True when the player's life ran out.
+    bool LoseLife(Player& p, std::int32_t damage);
     void KnockOut(Player& p);
     void EndBattle(std::int32_t winCamp);
     void CheckCleared();
