@@ -473,6 +473,10 @@ TEST(BattleRulesTest, ALibraryThatLostItsLinkRunsOnlyTheMissedFrames) {
     }
     b.battle->OnDisconnect();
     const std::size_t before = b.lines.size();
+    // Live ticks after the rejoin and before its replay are kept, not run as the missed frames.
+    for (int f = 480; f <= 500; ++f)
+        b.Send(HalvexRules::EncodeFrameNum(static_cast<std::uint32_t>(f) + HalvexTools::kServerFrameOffset));
+    EXPECT_EQ(b.lines.size(), before);
     SendReplay(b, live.ops, 500);
     const Lines caught = b.Since(before);
     EXPECT_EQ(caught.front(), "64,300,1");
@@ -483,6 +487,31 @@ TEST(BattleRulesTest, ALibraryThatLostItsLinkRunsOnlyTheMissedFrames) {
     EXPECT_EQ(Lines(caught.begin() + 1, caught.end() - 1), Lines(all.begin() + from, all.end()));
     EXPECT_EQ(Lines(b.lines.begin() + static_cast<long>(live.opening), b.lines.begin() + static_cast<long>(before)),
               Lines(all.begin(), all.begin() + from));
+}
+
+TEST(BattleRulesTest, ATickOutOfStepWaitsForTheBattleSoFar) {
+    RulesBattle b(kPvp);
+    b.Open(DefaultRoster(7));
+    for (int f = 0; f < 5; ++f) b.Tick();
+    const std::size_t before = b.lines.size();
+    b.frame = 4;
+    b.Tick();  // frame 5 again: run already
+    b.frame = 8;
+    b.Tick();  // frame 9 after 5: three frames missing
+    EXPECT_EQ(b.lines.size(), before) << "no frame runs out of its place";
+    EXPECT_EQ(b.battle->Frame(), 5);
+    EXPECT_TRUE(b.Logged("its frame has run"));
+    EXPECT_TRUE(b.Logged("ticks missed"));
+    ASSERT_FALSE(b.sender.frames.empty());
+    HalvexRules::ActionMsg query;
+    const auto& sent = b.sender.frames.back();
+    std::uint16_t id = 0;
+    const std::uint8_t* body = nullptr;
+    std::size_t len = 0;
+    ASSERT_TRUE(HalvexRules::SplitFrame(sent.data(), sent.size(), id, body, len));
+    ASSERT_EQ(id, HalvexRules::kMsgAction);
+    ASSERT_TRUE(HalvexRules::DecodeAction(body, len, query));
+    EXPECT_EQ(query.action, HalvexRules::kActionQueryBattleData);
 }
 
 TEST(BattleRulesTest, BadFramesAndOperationsAreLoggedAndChangeNothing) {

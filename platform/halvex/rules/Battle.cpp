@@ -261,10 +261,25 @@ void Battle::OnTick(std::uint32_t serverFrame) {
     }
     lastServerFrame_ = serverFrame;
     if (!started_) return;                      // ticks before the start are the server's, not the battle's
-    if (awaitingReplay_ || replaying_) return;  // the catch-up runs these frames
+    if (awaitingReplay_ || replaying_) return;  // kept: the catch-up runs up to the latest of them
     if (!offsetKnown_) {
         offset_ = static_cast<std::int64_t>(serverFrame) - (frame_ + 1);
         offsetKnown_ = true;
+    }
+    // A frame is placed by the server's number, never by how many ticks arrived.
+    const std::int64_t f = static_cast<std::int64_t>(serverFrame) - offset_;
+    if (f <= frame_) {
+        Log("tick dropped: its frame has run,frame:" + std::to_string(f));
+        return;
+    }
+    if (f > frame_ + 1) {
+        // Frames are missing: they and their operations come only with the battle so far.
+        Log("ticks missed: frame " + std::to_string(f) + " after " + std::to_string(frame_) +
+            ", asking for the battle so far");
+        pending_.clear();
+        awaitingReplay_ = true;
+        SendQuery();
+        return;
     }
     RunFrame();
 }
@@ -274,7 +289,11 @@ void Battle::OnOpt(const OptMsg& opt) {
         Log("1007 dropped: no roster yet");
         return;
     }
-    if (awaitingReplay_) return;  // the replay carries it
+    // Until the replay starts, kept by its stamp: the replay carries those it knows of.
+    if (awaitingReplay_) {
+        heldOpts_.push_back(opt);
+        return;
+    }
     // During the replay, operations after its end are run in their frames too.
     if (replaying_) {
         if (opt.frameNum > replayNow_) replayOpts_.push_back(opt);
@@ -317,6 +336,10 @@ void Battle::OnAction(const ActionMsg& msg) {
                 offsetKnown_ = true;
             }
             replayNow_ = msg.idData2;
+            // Operations that came while the replay was awaited and that it does not hold yet.
+            for (const OptMsg& o : heldOpts_)
+                if (o.frameNum > replayNow_) replayOpts_.push_back(o);
+            heldOpts_.clear();
             return;
         }
         case kActionSendBattleDataOver:
@@ -370,8 +393,22 @@ void Battle::BattleStart(bool reconnect) {
 }
 
 void Battle::OnDisconnect() {
-    // Operations not yet applied come back with the replay of a reconnect.
+    // No frame runs from live ticks until the reconnect's replay is applied; the operations not
+    // yet applied come back with it.
     pending_.clear();
+    if (started_ && !ended_) awaitingReplay_ = true;
+}
+
+void Battle::SendQuery() {
+    if (!sender_) {
+        Log("battle data not asked for: no battle transport");
+        return;
+    }
+    ActionMsg query;
+    query.action = kActionQueryBattleData;
+    query.frameNum = lastServerFrame_;
+    const std::vector<std::uint8_t> frame = EncodeAction(query);
+    sender_->SendFrame(frame.data(), frame.size());
 }
 
 void Battle::SendCmd(const char* line, std::size_t len) {
@@ -401,22 +438,18 @@ void Battle::SendCmd(const char* line, std::size_t len) {
         Log("operation dropped: no battle transport");
         return;
     }
-    std::vector<std::uint8_t> frame;
     if (fields[0] == 9) {
-        ActionMsg query;
-        query.action = kActionQueryBattleData;
-        query.frameNum = lastServerFrame_;
-        frame = EncodeAction(query);
-    } else {
-        OptMsg opt;
-        opt.action = fields[0];
-        opt.frameNum = lastServerFrame_;
-        opt.idUser = static_cast<std::uint32_t>(actorId_);
-        opt.data1 = static_cast<std::uint32_t>(fields[2]);
-        opt.data2 = static_cast<std::uint32_t>(fields[3]);
-        opt.data3 = static_cast<std::uint32_t>(fields[4]);
-        frame = EncodeOpt(opt);
+        SendQuery();
+        return;
     }
+    OptMsg opt;
+    opt.action = fields[0];
+    opt.frameNum = lastServerFrame_;
+    opt.idUser = static_cast<std::uint32_t>(actorId_);
+    opt.data1 = static_cast<std::uint32_t>(fields[2]);
+    opt.data2 = static_cast<std::uint32_t>(fields[3]);
+    opt.data3 = static_cast<std::uint32_t>(fields[4]);
+    const std::vector<std::uint8_t> frame = EncodeOpt(opt);
     sender_->SendFrame(frame.data(), frame.size());
 }
 

@@ -109,6 +109,7 @@ private:
     void OnAction(const ActionMsg& msg);
     void OnReplayOpts(std::vector<OptMsg> opts);
     void FinishReplay();
+    void SendQuery();
 
     void RunFrame();
     void ApplyOpt(const OptMsg& opt);
@@ -164,6 +165,7 @@ private:
     bool replaying_ = false;
     std::uint32_t replayNow_ = 0;
     std::vector<OptMsg> replayOpts_;
+    std::vector<OptMsg> heldOpts_;  // arrived while the replay was awaited
 
     // Waves.
     std::vector<std::int32_t> waveList_;
