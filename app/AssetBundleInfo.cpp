@@ -1,6 +1,7 @@
 #include "app/AssetBundleInfo.h"
 
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 
 namespace Engine {
 namespace {
@@ -17,11 +18,13 @@ Cache& TheCache() {
 }  // namespace
 
 void AssetBundleInfo::Retain() {
+    QUOR_ASSERT_MAIN_THREAD("AssetBundleInfo::Retain");
     ++m_referencedCount;
     if (bLog) EngineLogger::LogError("LoadBundle " + assetBundleName);
 }
 
 void AssetBundleInfo::Release() {
+    QUOR_ASSERT_MAIN_THREAD("AssetBundleInfo::Release");
     --m_referencedCount;
     if (bLog) EngineLogger::Log("UnLoadBundle " + assetBundleName);
     if (m_referencedCount != 0 || bDoNotRelease) return;

@@ -2,6 +2,7 @@
 
 #include "app/VersionManager.h"
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +108,7 @@ std::shared_ptr<AssetBundleInfo> AssetManager::Register(const std::string& name,
 }
 
 void AssetManager::Init() {
+    QUOR_ASSERT_MAIN_THREAD("AssetManager::Init");
     lstAsyncLoaderLoading.clear();
     bundleLoads_ = 0;
     assetLoads_ = 0;
@@ -256,6 +258,7 @@ void AssetManager::LoadAssetBundleInNameAsyn(const std::string& name, const std:
 }
 
 void AssetManager::UnloadAssetBundle(const std::string& name) {
+    QUOR_ASSERT_MAIN_THREAD("AssetManager::UnloadAssetBundle");
     AssetBundleCache::UnloadAssetBundleInternal(name);
     AssetBundleCache::UnloadDependencies(name);
     // The record goes with the bundle's last reference, not with its first unload.

@@ -3,12 +3,16 @@
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
+#include "app/UILoadingView.h"
+#include "app/VersionManager.h"
 #include "config/ConfigDataGroupBase.h"
 #include "config/ScriptableObjGroupBase.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/Localization.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 
 LaunchSequence::LaunchSequence() = default;
 
@@ -36,12 +40,20 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
 Host::Routine LaunchSequence::Steps() {
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: hot update");
-    // Resources are up to date: the bundle folders and their manifests.
+    // The check ends with 301 once resources are up to date (at once when there is nothing to ask);
+    // meanwhile the loading view shows its progress, failures and retries.
+    updateDone_ = false;
+    Engine::VersionManager::Instance()->CheckUpdate(host_.Get());
+    co_await Host::Until{[this] { return updateDone_; }};
+    // The bundle folders and their manifests, as installed.
     Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: Lua start");
-    UI::LuaManager::Instance();
-    co_await Host::NextFrame{};
+    luaState_ = LuaStep::Loading;
+    UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>(this, &LaunchSequence::OnLuaLoadFailed));
+    UI::UIClientMono::StartUp(Act<>(this, &LaunchSequence::OnInitUILuaSuccess));
+    // Held here until the scripts launched; a failed load waits for RetryLua.
+    co_await Host::Until{[this] { return luaState_ == LuaStep::Launched; }};
     Engine::EngineLogger::LogFormat("LaunchSequence: language strings {0}", Engine::Localization::GetLanguage());
     co_await Host::NextFrame{};
     Engine::EngineLogger::Log("LaunchSequence: common resources");
@@ -50,26 +62,58 @@ Host::Routine LaunchSequence::Steps() {
     AllStepDone();
 }
 
+void LaunchSequence::OnInitUILuaSuccess() {
+    Engine::EngineLogger::Log("LaunchSequence: Lua launched");
+    luaState_ = LuaStep::Launched;
+}
+
+void LaunchSequence::OnLuaLoadFailed() {
+    luaState_ = LuaStep::Failed;
+    Engine::EngineLogger::LogError("LaunchSequence: the Lua scripts failed to load; RetryLua tries again");
+    if (onLuaFailed_) onLuaFailed_();
+}
+
+void LaunchSequence::RetryLua() {
+    if (luaState_ != LuaStep::Failed) return;
+    Engine::EngineLogger::Log("LaunchSequence: retrying the Lua start");
+    // A new state: nothing of the failed load stays registered.
+    UI::LuaManager::Instance()->Dispose();
+    UI::LuaManager::ReleaseDisposed();
+    luaState_ = LuaStep::Loading;
+    UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>(this, &LaunchSequence::OnLuaLoadFailed));
+    UI::UIClientMono::StartUp(Act<>(this, &LaunchSequence::OnInitUILuaSuccess));
+}
+
 void LaunchSequence::AllStepDone() { Engine::EventDispatcher::Global().DispatchEvent(EVENT_ALL_STEP_DONE); }
 
 void LaunchSequence::OnAllStepDone() {
     Engine::EngineLogger::Log("LaunchSequence: all steps done");
+    loadingView_.reset();
     // Taken out first: a callback may start the sequence again.
     auto callbacks = completions_;
     completions_.Clear();
     callbacks();
 }
 
-void LaunchSequence::OnUpdateDone() {}
+void LaunchSequence::OnUpdateDone() { updateDone_ = true; }
 
 void LaunchSequence::CleanUp() {
     Engine::EngineLogger::Log("LaunchSequence: clean up");
     if (routine_ && host_) host_->StopRoutine(routine_);
     routine_ = 0;
     completions_.Clear();
-    if (uiClient_) uiClient_->SendCommand("CmdDestroyUI");
+    if (uiClient_) {
+        uiClient_->SendCommand("CmdDestroyUI");
+        uiClient_->Dispose();
+    }
     uiClient_.reset();
+    luaState_ = LuaStep::None;
+    // The next start runs a new Lua state, loading the scripts again.
+    if (UI::LuaManager::HasInstance()) UI::LuaManager::Instance()->Dispose();
     backstage_ = false;
+    loadingView_.reset();
+    Gui::GRoot::inst().Reset();
+    Gui::UIPackage::RemoveAllPackages();
     if (Engine::GameInstance::HasInstance()) Engine::GameInstance::Instance()->Cleanup();
     // Tables and asset caches load afresh after the restart, from files the hot update may have replaced.
     Engine::ConfigDataGroupBase::DisposeAll();
@@ -80,6 +124,16 @@ void LaunchSequence::InitUIBackstage() {
     if (backstage_) return;
     backstage_ = true;
     Engine::EngineLogger::Log("LaunchSequence: UI backstage 1080x1920");
+    Gui::UIConfig::designWidth = 1080, Gui::UIConfig::designHeight = 1920;
+    Gui::UIConfig::defaultFont = "FZZongYi-M05";
+    if (!loadingView_) {
+        UI::LoadingActions actions;
+        actions.downloadResPkg = [] { Engine::VersionManager::Instance()->DownloadResPkg(); };
+        actions.retryCheckUpdate = [] { Engine::VersionManager::Instance()->RetryCheckUpdate(); };
+        actions.openUrl = [](const std::string& url) { UI::OpenStoreUrl(url); };
+        loadingView_ = std::make_unique<UI::UILoadingView>(std::move(actions));
+        loadingView_->ShowView();
+    }
 }
 
 void LaunchSequence::Dispose() {
@@ -89,6 +143,7 @@ void LaunchSequence::Dispose() {
     routine_ = 0;
     host_ = nullptr;
     completions_.Clear();
+    if (uiClient_) uiClient_->Dispose();
     uiClient_.reset();
     Util::TSingleton<LaunchSequence>::Dispose();
 }

@@ -12,7 +12,8 @@
 
 namespace UI {
 class UIGameClient;
-}
+class UILoadingView;
+}  // namespace UI
 
 class LaunchSequence : public Util::TSingleton<LaunchSequence> {
 public:
@@ -31,17 +32,32 @@ public:
     void Dispose() override;
 
     bool Running() const { return routine_ != 0; }
+    // After a failed script load: loads the scripts again into a new Lua state.
+    void RetryLua();
+    bool LuaFailed() const { return luaState_ == LuaStep::Failed; }
+    // What shows the failure and offers RetryLua (the loading view); called on each failure.
+    void SetLuaFailedView(Act<> show) { onLuaFailed_ = show; }
     UI::UIGameClient* UIClient() const { return uiClient_.get(); }
+    // The loading view shown from the backstage until all steps are done; null outside.
+    UI::UILoadingView* LoadingView() const { return loadingView_.get(); }
 
 private:
     Host::Routine Steps();
     void AllStepDone();
     void OnAllStepDone();
     void OnUpdateDone();
+    void OnInitUILuaSuccess();
+    void OnLuaLoadFailed();
+
+    enum class LuaStep { None, Loading, Launched, Failed };
+    LuaStep luaState_ = LuaStep::None;
+    Act<> onLuaFailed_;
 
     Host::Ref<Host::Behaviour> host_;  // the launcher; null once it is gone
     std::uint64_t routine_ = 0;
     bool backstage_ = false;
+    bool updateDone_ = false;  // 301 arrived during this run
     Util::MulticastDelegate<void()> completions_;
     std::unique_ptr<UI::UIGameClient> uiClient_;
+    std::unique_ptr<UI::UILoadingView> loadingView_;
 };

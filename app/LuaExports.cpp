@@ -1,8 +1,10 @@
 #include "app/LuaExports.h"
 
 #include "app/UIGameClient.h"
+#include "app/UIHelper.h"
 #include "app/UIInterface.h"
 #include "engine/DateTime.h"
+#include "engine/EngineLogger.h"
 #include "engine/LocalDataManager.h"
 #include "engine/Localization.h"
 #include "engine/TimeUtils.h"
@@ -193,12 +195,38 @@ void ExportSettings(LuaBind::LuaState& lua) {
 void ExportShell(LuaBind::LuaState& lua) {
     lua.ExportModule("UI")
         .Class<UIGameClient>("UIGameClient")
+        .Property("Instance", []() { return dynamic_cast<UIGameClient*>(UIClient::Instance); })
         .Function("ReStartUp", &UIGameClient::ReStartUp)
-        .Function("LobbyNetSend", &UIGameClient::LobbyNetSend);
+        .Function("LoginGame", [](LuaValue) { UIHelper::CallLuaFunc(UIHelper::CmdStartLogin); })
+        .Function("StartLobby", &UIGameClient::StartLobby)
+        .Function("StartConnectBattle", &UIGameClient::StartConnectBattle)
+        .Function("StartGuideBattle", &UIGameClient::StartGuideBattle)
+        .Function("StartDirectBattle", &UIGameClient::StartDirectBattle)
+        .Function("StartUnloadBattle", &UIGameClient::StartUnloadBattle)
+        .Function("StartGuideUnloadBattle", &UIGameClient::StartGuideUnloadBattle)
+        .Function("LobbyNetSend", &UIGameClient::LobbyNetSend)
+        .Function("CheckLobbyConnect", &UIGameClient::CheckLobbyConnect)
+        .Function("LobbyConnectionSwitch", &UIGameClient::LobbyConnectionSwitch)
+        .Function("getUUID", &UIGameClient::getUUID)
+        .Function("getDeviceId", &UIGameClient::getDeviceId)
+        .Function("IsInBattle", &UIGameClient::IsInBattle)
+        .Function("IsInBattleScene", &UIGameClient::IsInBattleScene)
+        .Function("BuyBattleHero", &UIGameClient::BuyBattleHero)
+        .Function("SurrenderBattle", &UIGameClient::SurrenderBattle)
+        .Function("LaunchHeroSkill", &UIGameClient::LaunchHeroSkill)
+        .Function("LaunchTalentSkill", &UIGameClient::LaunchTalentSkill)
+        // The pattern alone selects camp 0.
+        .Function("SelectAttackPattern", [](int pattern) { UIGameClient::SelectAttackPattern(pattern, 0); })
+        .Function("SelectAttackPattern", &UIGameClient::SelectAttackPattern)
+        .Function("SendExpression", &UIGameClient::SendExpression)
+        .Function("BattleGuideStepComplete", &UIGameClient::BattleGuideStepComplete);
     lua.ExportModule("UI")
         .Class<UIInterface>("UIInterface")
         .Function("GetFPS", &UIInterface::GetFPS)
-        .Function("GetPing", &UIInterface::GetPing);
+        .Function("GetPing", &UIInterface::GetPing)
+        .Function("Log", [](const std::string& text) { Engine::EngineLogger::Log(text); })
+        .Function("LogWarning", [](const std::string& text) { Engine::EngineLogger::LogWarning(text); })
+        .Function("LogError", [](const std::string& text) { Engine::EngineLogger::LogError(text); });
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 #include "app/ResDefine.h"
 
+#include "battle/actors/Hero.h"
+#include "battle/actors/Monster.h"
+#include "battle/actors/Puppet.h"
+#include "battle/actors/Trajectory.h"
+
+#include <typeinfo>
+
 namespace Engine {
 
 std::string_view ResDefine::GetResPath(std::uint8_t nType) {
@@ -20,8 +27,27 @@ std::string_view ResDefine::GetResPath(std::uint8_t nType) {
     }
 }
 
-// The actor classes with types of their own (characters, map actors, projectiles, effects, map
-// buildings) come with their views; until then every class loads with type 0.
-std::uint8_t ResDefine::GetActorResType(std::type_index /*assetClass*/) { return MODEL_LOAD_TYPE_NONE; }
+namespace {
+
+struct ActorClassRow {
+    std::type_index type;
+    std::uint8_t resType;
+};
+
+template <class T>
+ActorClassRow Row() {
+    return {std::type_index(typeid(T)), ResDefine::GetActorResType<T>()};
+}
+
+}  // namespace
+
+std::uint8_t ResDefine::GetActorResType(std::type_index assetClass) {
+    // A type_index cannot answer "derives from", so every actor class of the program is listed.
+    static const ActorClassRow rows[] = {Row<Quor::Actor>(), Row<Quor::Hero>(), Row<Quor::Monster>(),
+                                         Row<Quor::Puppet>(), Row<Quor::Trajectory>()};
+    for (const ActorClassRow& row : rows)
+        if (row.type == assetClass) return row.resType;
+    return MODEL_LOAD_TYPE_NONE;
+}
 
 }  // namespace Engine

@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+
+namespace Quor {
+class Actor;
+class Trajectory;
+}  // namespace Quor
 
 namespace Engine {
 
@@ -29,7 +35,19 @@ class ResDefine {
 public:
     // The path template of a type ("{0}" is the name in lower case); "{0}.bin" for any other value.
     static std::string_view GetResPath(std::uint8_t nType);
-    // The resource type of an asset class; 0 for a class without one of its own.
+    // The resource type of an actor class, its subclasses included: battle actors (heroes, monsters,
+    // puppets) 1, projectiles (trajectories) 4, anything else 0.
+    template <class T>
+    static constexpr std::uint8_t GetActorResType() {
+        if constexpr (std::is_base_of_v<Quor::Actor, T>)
+            return MODEL_LOAD_TYPE_CHARACTER;
+        else if constexpr (std::is_base_of_v<Quor::Trajectory, T>)
+            return MODEL_LOAD_TYPE_EFFECT;
+        else
+            return MODEL_LOAD_TYPE_NONE;
+    }
+    // The same for a class known at run time: the program's actor classes by their exact type; 0 for any
+    // other class.
     static std::uint8_t GetActorResType(std::type_index assetClass);
 };
 

@@ -4,6 +4,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/ShaderMgr.h"
 #include "host/GameObject.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::Init() {
+    QUOR_ASSERT_MAIN_THREAD("ResourceManager::Init");
     Instance = this;
     if (!host_) {
         Host::GameObject* object = Host::GameObject::Create("ModelManager");
@@ -107,6 +109,7 @@ void ResourceManager::AddAsyncModelLoad(std::shared_ptr<AssetLoader> request, bo
 }
 
 void ResourceManager::LoadAssetBundleByTick() {
+    QUOR_ASSERT_MAIN_THREAD("ResourceManager::LoadAssetBundleByTick");
     if (!modelManager_) return;
     // Picked first: a cached bundle completes inside the start and changes the queue.
     std::vector<std::shared_ptr<AsyncModelLoad>> starts;
@@ -191,6 +194,7 @@ void ResourceManager::OnCommonResLoaded() {
 }
 
 void ResourceManager::UnLoadAssetBundleByTick() {
+    QUOR_ASSERT_MAIN_THREAD("ResourceManager::UnLoadAssetBundleByTick");
     if (pendingUnloads_.empty()) return;
     scratch_.clear();
     for (const auto& pending : pendingUnloads_) {

@@ -5,6 +5,7 @@
 #include "engine/Utils.h"
 #include "host/AssetBundle.h"
 #include "host/GameObject.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ UIGLoaderManager::~UIGLoaderManager() {
 }
 
 void UIGLoaderManager::Init() {
+    QUOR_ASSERT_MAIN_THREAD("UIGLoaderManager::Init");
     Instance = this;
     nResCacheLimit = MAX_UIRESIFNO_CACHE_AMOUNT_NORMAL;
     if (!host_) {

@@ -1,17 +1,25 @@
 #include "app/UIGameClient.h"
 
 #include "app/LuaManager.h"
+#include "battle/MainLogic.h"
 #include "battle/data/BattleDataMgr.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
+#include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
+#include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
+#include "host/PlayerPrefs.h"
 #include "net/NetSystem.h"
 #include "net/battle/BattleTestSettings.h"
 #include "net/codec/JsonObject.h"
 #include "net/codec/LobbyMsg.h"
+#include "net/messages/MsgAction.h"
+#include "net/messages/MsgBattleOpt.h"
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,24 +51,164 @@ void Load(Engine::WorldContext context) { Engine::GameInstance::Instance()->Load
 
 }  // namespace
 
-void UIGameClient::OnApplicationPause(bool paused) {
-    if (!luaInitialised || !LuaManager::HasInstance()) return;
-    LuaBind::LuaState* lua = LuaManager::Instance()->lua();
-    if (!lua) return;
-    const LuaBind::LuaValue args[] = {LuaBind::LuaValue(paused)};
-    lua->Call("Main.OnApplicationPause", args);
+UIGameClient::~UIGameClient() = default;
+
+void UIGameClient::StartUpInner() {
+    LuaBind::LuaState* state = lua();
+    if (!state) return;
+    state->Call("Main.Start");
+    // The state may have closed inside "Main.Start" (a restart asked for there).
+    state = lua();
+    if (!state) return;
+    if (auto command = state->GetFunction("UIManager.Command"))
+        command_ = std::move(*command);
+    else
+        Engine::EngineLogger::LogError("UIGameClient: Main.Start left no UIManager.Command");
 }
 
-void UIGameClient::SendCommand(std::string_view cmdId, std::span<const LuaBind::LuaValue> args) {
-    if (!luaInitialised || !LuaManager::HasInstance()) return;
-    LuaBind::LuaState* lua = LuaManager::Instance()->lua();
-    if (!lua) return;
-    std::vector<LuaBind::LuaValue> callArgs;
-    callArgs.reserve(args.size() + 1);
-    callArgs.emplace_back(std::string(cmdId));
-    callArgs.insert(callArgs.end(), args.begin(), args.end());
-    lua->Call("UIManager.Command", callArgs);
+void UIGameClient::Dispose() {
+    command_ = LuaBind::LuaFunction();
+    UIClient::Dispose();
 }
+
+void UIGameClient::OnApplicationPause(bool paused) {
+    LuaBind::LuaState* state = lua();
+    if (!state) return;
+    const LuaBind::LuaValue args[] = {LuaBind::LuaValue(paused)};
+    state->CallIfExists("Main.OnApplicationPause", args);
+}
+
+bool UIGameClient::SendCommand(std::string_view cmdId, std::span<const LuaBind::LuaValue> args,
+                               const LuaBind::ResultReader& results) {
+    if (!command_.IsValid()) {
+        Engine::EngineLogger::LogFormat("SendCommand {0} dropped: the Lua UI is not running", std::string(cmdId));
+        return false;
+    }
+    return command_.Call(cmdId, args, results);
+}
+
+namespace {
+
+NetDriver::Connection* BattleLink(const char* what) {
+    Engine::World* world = Engine::World::Instance;
+    NetDriver::Connection* link = world && world->NetSystem ? world->NetSystem->BattleConnection() : nullptr;
+    if (!link) Engine::EngineLogger::LogErrorFormat("{0}: no battle connection", what);
+    return link;
+}
+
+bool InBattle(const char* what) {
+    if (Engine::BattleEntity::Instance() && Engine::World::Instance) return true;
+    Engine::EngineLogger::LogErrorFormat("{0}: no battle", what);
+    return false;
+}
+
+std::uint32_t CurrentFrame() { return static_cast<std::uint32_t>(Engine::BattleEntity::CurrentFrameRate()); }
+
+int OwnCamp() { return BattleDataMgr::Instance()->OwnCamp(); }
+
+}  // namespace
+
+int UIGameClient::BuyBattleHero() {
+    if (!InBattle("BuyBattleHero")) return 0;
+    MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_UI_BUY, {OwnCamp()});
+    Engine::EventDispatcher::Global().DispatchEvent(253, 2001);
+    return 0;
+}
+
+int UIGameClient::SurrenderBattle() {
+    if (!InBattle("SurrenderBattle")) return 0;
+    NetDriver::Connection* link = BattleLink("SurrenderBattle");
+    if (!link) return 0;
+    GameMsg::MsgAction action;
+    action.Action = GameMsg::MsgAction::actionRetreat;
+    action.FrameNum = CurrentFrame();
+    link->SendMessage(1010, action);
+    return 0;
+}
+
+int UIGameClient::LaunchHeroSkill(int index) {
+    if (!InBattle("LaunchHeroSkill")) return 0;
+    MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_UI_PRE_SUPER_SKILL, {OwnCamp(), index});
+    return 0;
+}
+
+int UIGameClient::LaunchTalentSkill(int index) {
+    if (!InBattle("LaunchTalentSkill")) return 0;
+    MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_UI_TALENT_SKILL, {OwnCamp(), index});
+    return 0;
+}
+
+void UIGameClient::SelectAttackPattern(int pattern, int camp) {
+    if (!InBattle("SelectAttackPattern")) return;
+    NetDriver::Connection* link = BattleLink("SelectAttackPattern");
+    if (!link) return;
+    GameMsg::MsgBattleOpt opt;
+    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
+    opt.FrameNum = CurrentFrame();
+    opt.IdUser = static_cast<std::uint32_t>(BattleDataMgr::Instance()->SelfIdUser());
+    opt.Data1 = static_cast<std::uint32_t>(pattern);
+    if (pattern == 2) opt.Data2 = static_cast<std::uint32_t>(camp);
+    link->SendMessage(1007, opt);
+    SendToLua("CmdTargetTypeChange", std::vector<LuaBind::LuaValue>{LuaBind::LuaValue(pattern)});
+}
+
+void UIGameClient::SendExpression(int expressionId) {
+    NetDriver::Connection* link = BattleLink("SendExpression");
+    if (!link) return;
+    GameMsg::MsgAction action;
+    action.Action = GameMsg::MsgAction::actionTalk;
+    action.IdData1 = static_cast<std::uint32_t>(expressionId);
+    link->SendMessage(1010, action);
+}
+
+bool UIGameClient::IsInBattle() {
+    const auto state = BattleDataMgr::Instance()->battleState;
+    return state == MsgBattleState::Start || state == MsgBattleState::Suspend;
+}
+
+bool UIGameClient::IsInBattleScene() {
+    return CurrentWorldIs(Engine::WorldType::Battle) || CurrentWorldIs(Engine::WorldType::Battle_Direct);
+}
+
+bool UIGameClient::CheckLobbyConnect() {
+    Engine::World* world = Engine::World::Instance;
+    NetDriver::Connection* lobby = world && world->NetSystem ? world->NetSystem->LobbyConnection() : nullptr;
+    return lobby && lobby->IsConnected();
+}
+
+void UIGameClient::LobbyConnectionSwitch(const std::string& host, int port) {
+    Engine::World* world = Engine::World::Instance;
+    NetDriver::Connection* lobby = world && world->NetSystem ? world->NetSystem->LobbyConnection() : nullptr;
+    if (!lobby) {
+        Engine::EngineLogger::LogError("LobbyConnectionSwitch: no lobby connection");
+        return;
+    }
+    lobby->Switch(host, port);
+}
+
+std::string UIGameClient::getUUID() {
+    static std::mt19937_64 random{std::random_device{}()};
+    std::uint64_t parts[2] = {random(), random()};
+    // Version 4, variant 1, as a random UUID is.
+    parts[0] = (parts[0] & ~0xF000ull) | 0x4000ull;
+    parts[1] = (parts[1] & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(parts[0]),
+                  static_cast<unsigned long long>(parts[1]));
+    return text;
+}
+
+std::string UIGameClient::getDeviceId() {
+    // The desktop has no device identifier: one is made on the first ask and kept in the preferences.
+    std::string id = Host::PlayerPrefs::GetString("deviceId", "");
+    if (id.empty()) {
+        id = getUUID();
+        Host::PlayerPrefs::SetString("deviceId", id);
+    }
+    return id;
+}
+
+void UIGameClient::BattleGuideStepComplete(int step) { Engine::EngineLogger::LogFormat("Battle Guide End:{0}", step); }
 
 bool UIGameClient::LobbyNetSend(int route, const std::string& jsonText) {
     if (route < 1 || route > GameMsg::LobbyMsg::MaxRouteID) {
@@ -83,11 +231,10 @@ bool UIGameClient::LobbyNetSend(int route, const std::string& jsonText) {
 
 void UIGameClient::OnLobbyNetMsg(int route, const std::string& jsonText) {
     auto* client = dynamic_cast<UIGameClient*>(UIClient::Instance);
-    if (!client || !client->luaInitialised || !LuaManager::HasInstance()) return;
-    LuaBind::LuaState* lua = LuaManager::Instance()->lua();
-    if (!lua) return;
+    LuaBind::LuaState* state = client ? client->lua() : nullptr;
+    if (!state) return;
     const LuaBind::LuaValue args[] = {LuaBind::LuaValue(route), LuaBind::LuaValue(jsonText)};
-    lua->Call("UIManager.OnNetMsg", args);
+    state->CallIfExists("UIManager.OnNetMsg", args);
 }
 
 void UIGameClient::ReStartUp() {

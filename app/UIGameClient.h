@@ -1,6 +1,7 @@
 #pragma once
 // The game's UI client: hands the pause notice and commands to the Lua UI, restarts on its request.
 #include "app/UIClient.h"
+#include "lua/LuaState.h"
 #include "lua/LuaValue.h"
 
 #include <span>
@@ -11,13 +12,37 @@ namespace UI {
 
 class UIGameClient : public UIClient {
 public:
+    ~UIGameClient() override;
+    // "Main.Start", then holds "UIManager.Command" of the running state.
+    void StartUpInner() override;
+    // Drops the held command function: later commands are dropped, never called into a closed state.
+    void Dispose() override;
     void OnApplicationPause(bool paused) override;
     // Exported to Lua: restarts the start-up sequence without a callback.
     static void ReStartUp();
 
-    // Calls the Lua function "UIManager.Command" with `cmdId`, then `args`. Dropped while the Lua
-    // client is not initialised: the Lua UI takes commands only once it has started.
-    void SendCommand(std::string_view cmdId, std::span<const LuaBind::LuaValue> args = {});
+    // Calls the held "UIManager.Command" with `cmdId`, then `args`; `results`, when given, reads its
+    // results. Dropped with a log line before "Main.Start" and after Dispose. False when dropped or
+    // when the handler failed (logged).
+    bool SendCommand(std::string_view cmdId, std::span<const LuaBind::LuaValue> args = {},
+                     const LuaBind::ResultReader& results = {});
+
+    // Battle inputs of the HUD. Each answers 0; with no battle (or no battle link) it logs and sends nothing.
+    static int BuyBattleHero();
+    static int SurrenderBattle();
+    static int LaunchHeroSkill(int index);
+    static int LaunchTalentSkill(int index);
+    // Pattern 2 carries the camp in Data2; any other pattern leaves Data2 at 0.
+    static void SelectAttackPattern(int pattern, int camp);
+    static void SendExpression(int expressionId);
+    static bool IsInBattle();
+    static bool IsInBattleScene();
+    static bool CheckLobbyConnect();
+    static void LobbyConnectionSwitch(const std::string& host, int port);
+    // A new random UUID as 32 lower-case hexadecimal digits.
+    static std::string getUUID();
+    static std::string getDeviceId();
+    static void BattleGuideStepComplete(int step);
 
     // Scene changes asked for by the Lua UI: each edits a clone of the default world context and
     // loads it. The battle starters are ignored while the current world is of the kind they start
@@ -44,8 +69,11 @@ public:
     // developer's server on this machine.
     static constexpr int DirectBattleType = 1000;
 
-    // The Lua client has run its start.
-    bool luaInitialised = false;
+    // The modal-wait resource the UI package shows while a request runs.
+    static constexpr const char* ModalWaitingResource = "ui://0anhreylw9di22";
+
+private:
+    LuaBind::LuaFunction command_;
 };
 
 }  // namespace UI

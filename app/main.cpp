@@ -1,9 +1,13 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
-// or the number of frames given with --frames. Each frame is drawn: in a window when a display is
-// there, offscreen for --headless and window-less runs of some frames.
+// the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
+// display is there, offscreen for --headless and window-less runs of some frames.
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
+#include "engine/GameInstance.h"
 #include "engine/battleworld/CmdLogger.h"
+#include "engine/world/World.h"
+#include "gui/GRoot.h"
+#include "gui/UIPackage.h"
 #include "host/Application.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
@@ -14,6 +18,7 @@
 #include "host/Renderer.h"
 #include "host/Screenshot.h"
 #include "host/WindowEvent.h"
+#include "net/battle/BattleTestSettings.h"
 
 #include <csignal>
 #include <cstdio>
@@ -37,6 +42,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     options.Apply();
+    const bool directBattle = !options.directBattleHost.empty();
+    if (directBattle) {
+        NetDriver::BattleTestSettings::SetServer(options.directBattleHost, options.directBattlePort);
+        Engine::EngineLauncher::startInDirectBattle = true;
+    }
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
@@ -52,17 +62,35 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Engine::EngineLogger::LogErrorFormat("No device to draw with: {0}", e.what());
     }
+    // The built-in UI packages ship beside the bundle folders.
+    Gui::UIPackage::builtinRoot = Host::Application::streamingAssetsPath() + "/Resources";
+    if (device) Gui::GRoot::inst().SetWindowSize(device->width(), device->height());
     bool captured = false;
+    bool inDirectBattle = false;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
         Host::RenderCamera camera;
         const Host::RenderCamera* cameras[] = {&camera};
         loop.SetAfterFrame([&](std::int64_t frame) {
+            if (directBattle && Engine::GameInstance::HasInstance()) {
+                // The direct battle unloads itself at its end: the program's work is done.
+                const Engine::World* world = Engine::GameInstance::Instance()->GetWorld();
+                const bool direct = world && world->Context.worldType == Engine::WorldType::Battle_Direct;
+                if (inDirectBattle && !direct) {
+                    Engine::EngineLogger::Log("Direct battle over");
+                    Host::Application::Quit();
+                }
+                inDirectBattle = direct;
+            }
             if (!device) return;
-            for (const Host::WindowEvent& event : device->PollEvents())
+            for (const Host::WindowEvent& event : device->PollEvents()) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
+                Gui::GRoot::inst().HandleEvent(event);
+            }
             Host::Renderer::RenderScene(*device, cameras);
+            // The UI over the scene, in window space.
+            Gui::GRoot::inst().Render(*device);
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);

@@ -8,6 +8,7 @@
 #include "battle/data/TrajectoryOffsetMgr.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/MapData.h"
+#include "battle/ports/ProgramPorts.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigHeroUnit.pb.h"
 #include "config/ConfigModeBaseUnit.pb.h"
@@ -21,16 +22,22 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/ClassRegistry.h"
 #include "engine/world/World.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 namespace Quor {
 
 namespace {
 
+// The program's forms until a test sets its own.
 BattleScenePorts& DefaultPorts() {
-    static BattleScenePorts ports;
+    static BattleScenePorts ports = [] {
+        InstallProgramSeams();
+        return ProgramPorts();
+    }();
     return ports;
 }
 
@@ -83,6 +90,7 @@ void BaseBattleScene::Lua(std::string_view func, const std::vector<LuaArg>& args
 }
 
 void BaseBattleScene::InitGame(Engine::FURL url) {
+    QUOR_ASSERT_MAIN_THREAD("BaseBattleScene::InitGame");
     const int battleType = url.battleType;
     GameMode::InitGame(std::move(url));
     current = this;
@@ -94,7 +102,19 @@ void BaseBattleScene::InitGame(Engine::FURL url) {
 void BaseBattleScene::StartPlay() {
     GameMode::StartPlay();
     const int battleType = BattleDataMgr::Instance()->BattleType();
-    MainLogic::Init(battleType);
+    // A library that does not open would leave the battle frozen at frame 0 with no word to the player.
+    if (!MainLogic::Init(battleType)) {
+        Engine::EngineLogger::LogErrorFormat("StartPlay failed:the battle library did not start,battleType:{0}",
+                                             battleType);
+        Lua("CmdBattleLoadFailed", {std::string("the battle library did not start")});
+        // The server would wait for this player's loading forever.
+        if (ports.link) {
+            ports.link->Disconnect();
+            ports.link->ActiveClose();
+        }
+        EndBattle(-1);
+        return;
+    }
     Lua(battleType == BattleDataMgr::MeleeBattleType ? "CmdStartMeleeBattle" : "CmdStartPvpBattle");
     Lua("CmdStartLoading");
 }
@@ -155,6 +175,7 @@ bool BaseBattleScene::GetReady() const {
 }
 
 void BaseBattleScene::Tick(float dt) {
+    QUOR_ASSERT_MAIN_THREAD("BaseBattleScene::Tick");
     GameMode::Tick(dt);
     switch (state) {
         case BattleState::WaitToken:
@@ -285,7 +306,8 @@ void BaseBattleScene::OnTickFrameRate(int frameRate) {
     if (ports.camera) ports.camera->PlayInAnimation();
 }
 
-void BaseBattleScene::EndBattle(int /*winCamp*/) {
+void BaseBattleScene::EndBattle(int winCamp) {
+    Engine::EngineLogger::LogFormat("Battle end, win camp {0}", winCamp);
     state = BattleState::End;
     BattleDataMgr::Instance()->battleState = MsgBattleState::End;
     const int battleType = BattleDataMgr::Instance()->BattleType();
@@ -350,6 +372,10 @@ void BattleScene::ResetWhenPaused() {
     data->isCheckToken = false;
     data->isAllUser = false;
 }
+
+// The receivers of 1004 find the scene through this interface only.
+static_assert(std::is_base_of_v<NetDriver::IBattleSceneLink, BattleScene>,
+              "the program's battle scene must take the battle messages");
 
 namespace {
 const bool kBattleSceneClass = Engine::ClassRegistry::Register<BattleScene>("Quor.BattleScene");

@@ -6,6 +6,7 @@
 // Presentation is reached through BattleScenePorts. Main thread only.
 #include "battle/ports/BattleScenePorts.h"
 #include "engine/world/GameMode.h"
+#include "net/battle/BattleLogicLink.h"
 
 #include <map>
 #include <optional>
@@ -16,14 +17,15 @@ namespace Quor {
 
 struct MapData;
 
-class BaseBattleScene : public Engine::GameMode {
+// The battle messages reach the scene as the current game mode's IBattleSceneLink.
+class BaseBattleScene : public Engine::GameMode, public NetDriver::IBattleSceneLink {
 public:
     enum class BattleState : int { Idle = 0, WaitToken = 1, Preload = 2, WaitDone = 3, Play = 4, End = 5, Suspend = 6 };
 
     BaseBattleScene();
     ~BaseBattleScene() override;
 
-    // The ports every new scene takes; the presentation sets them at start-up, tests their recording forms.
+    // The ports every new scene takes: the program's (ProgramPorts) unless a test sets its recording forms.
     static void SetDefaultPorts(const BattleScenePorts& ports);
     // The scene of the running battle, or null.
     static BaseBattleScene* Current() { return current; }
@@ -35,10 +37,10 @@ public:
 
     // Message 1004 with action 1: builds the battle world once. False (logged, Lua told, battle ended)
     // when the terrain file is missing or invalid or no roster is the local player's.
-    bool InitBattleWorld();
+    bool InitBattleWorld() override;
     bool GetReady() const;
     // Message 1004 with action 3.
-    virtual void StartBattle(bool isReconnect);
+    void StartBattle(bool isReconnect) override;
     void EndBattle(int winCamp) override;
     virtual void OnTickFrameRate(int frameRate);
     virtual void OnSuspend() {}

@@ -62,7 +62,8 @@ constexpr LogicCmdInfo kTable[] = {
     {64, "ACT_TYPE_PURSUE_FRAME_STATE", "CmdPursueFrame", 3, false, true,
      &Make<CmdPursueFrame>},  // camp field: the state
     {65, "ACT_TYPE_RANDOM_GET", "CmdRandomGet", 3, false, false, &Make<CmdRandomGet>},
-    {66, "ACT_TYPE_END", "CmdInsEnd", 3, true, false, &Make<CmdInsEnd>},  // camp field: the winner
+    // camp field: the winner, not checked, so any end line ends the battle
+    {66, "ACT_TYPE_END", "CmdInsEnd", 3, false, false, &Make<CmdInsEnd>},
     {67, "ACT_TYPE_MOD_PLAYER_RANKING", "CmdModPlayerRanking", 5, true, true, &Make<CmdModPlayerRanking>},
     {68, "ACT_TYPE_SELECT_ATK_PLAYER", "CmdSelectAtkPlayer", 3, true, true,
      &Make<CmdSelectAtkPlayer>},                                                           // camp field: the target
@@ -72,30 +73,6 @@ constexpr LogicCmdInfo kTable[] = {
 constexpr int kFrameNum = static_cast<int>(EN_BATTLE_DLL_TO_UI::ACT_TYPE_FRAME_NUM);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-// One field as a signed 32-bit decimal: blanks around and one sign allowed, nothing else.
-bool ParseField(std::string_view field, int& out) {
-    std::size_t begin = 0, end = field.size();
-    while (begin < end && IsBlank(field[begin])) ++begin;
-    while (end > begin && IsBlank(field[end - 1])) --end;
-    bool negative = false;
-    if (begin < end && (field[begin] == '+' || field[begin] == '-')) {
-        negative = field[begin] == '-';
-        ++begin;
-    }
-    if (begin == end) return false;
-    std::int64_t value = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-        const char c = field[i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return false;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 }  // namespace
 
@@ -137,22 +114,37 @@ BaseCmdProcesser* LogicCmdHandler::Processer(int cmd) const {
 bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
     args_.clear();
     cmd = 0;
+    // One pass over the line: each field is a signed 32-bit decimal with blanks around and one sign
+    // allowed, nothing else, and ends at a comma or the end of the line.
+    const char* p = data.data();
+    const char* const end = p + data.size();
     bool first = true;
-    std::size_t start = 0;
     for (;;) {
-        const std::size_t comma = data.find(',', start);
-        const std::string_view field =
-            data.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        int value = 0;
-        if (!ParseField(field, value)) return false;
+        while (p < end && IsBlank(*p)) ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        const char* const digits = p;
+        std::int64_t value = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return false;
+        }
+        if (p == digits) return false;
+        while (p < end && IsBlank(*p)) ++p;
+        if (p < end && *p != ',') return false;
+        if (negative) value = -value;
+        if (value > INT32_MAX) return false;
         if (first) {
-            cmd = value;
+            cmd = static_cast<int>(value);
             first = false;
         } else {
-            args_.push_back(value);
+            args_.push_back(static_cast<int>(value));
         }
-        if (comma == std::string_view::npos) return true;
-        start = comma + 1;
+        if (p == end) return true;
+        ++p;  // the comma
     }
 }
 

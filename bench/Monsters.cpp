@@ -1,7 +1,8 @@
-// Two lanes of 60 walking monsters each, driven by the command lines a battle brings: per logic frame
-// the frame-number line, then for every monster a move (24) and a hit (23); a monster at the lane's end
-// leaves (22) and a new one enters (21). (a) one frame, per monster; (b) a catch-up of 3,000 frames of
-// such lines in one go with rendering off, per frame. Every heap allocation of the program is counted.
+// Two lanes of walking monsters, driven by the command lines a battle brings: per logic frame the
+// frame-number line, then for every monster a move (24) and a hit (23); a monster at the lane's end leaves
+// (22) and a new one enters (21). (a) one frame with 60, 240 and 960 monsters per lane, per monster: the
+// cost per monster stays flat when finding a line's monster does not grow with the lane; (b) a catch-up of
+// 3,000 frames of such lines at 60 per lane in one go with rendering off. Every heap allocation is counted.
 #include "app/SDKManager.h"
 #include "battle/LogicCmdHandler.h"
 #include "battle/actors/MonsterCollection.h"
@@ -30,12 +31,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int kCamps = 2;
-constexpr int kPerLane = 60;
-constexpr int kMonsters = kCamps * kPerLane;
+constexpr int kPerLane = 60;  // the catch-up's lanes
 constexpr int kStep = 200;    // walked per frame
 constexpr int kLane = 11000;  // lane length
 constexpr int kHp = 100000;
@@ -101,16 +102,17 @@ struct Lanes {
         int dist = 0;
         int hp = 0;
     };
-    Lanes() : world(kCamps) {
+    explicit Lanes(int perLane_) : perLane(perLane_), world(kCamps) {
         static Tables tables;
         Quor::MapData map;
         for (Quor::CampData* camp : {&map.campA, &map.campB}) camp->points = {{0, 0}, {3000, 4000}, {3000, 10000}};
         world.CreateMap(map, nullptr);
         world.SetCorrectFrameRate(0);
         for (int camp = 0; camp < kCamps; ++camp) {
-            for (int i = 0; i < kPerLane; ++i) {
-                Slot& slot = slots[camp][i];
-                slot.dist = (kLane / kPerLane) * i;
+            slots[camp].resize(static_cast<std::size_t>(perLane));
+            for (int i = 0; i < perLane; ++i) {
+                Slot& slot = slots[camp][static_cast<std::size_t>(i)];
+                slot.dist = kLane * i / perLane;
                 Enter(camp, slot);
             }
         }
@@ -160,17 +162,20 @@ struct Lanes {
             }
         }
     }
+    int perLane;
     Engine::BattleEntity world;
     Quor::LogicCmdHandler handler;
     Line line;
-    Slot slots[kCamps][kPerLane];
+    std::vector<Slot> slots[kCamps];
     int nextInstance = 0;
     long turnovers = 0, turnoverAllocations = 0;  // a monster leaving and a new one entering
 };
 
 // (a) One logic frame with its lines, after a warm-up that has every lane turned over once.
 void BM_MonsterFrame(benchmark::State& state) {
-    Lanes lanes;
+    const int perLane = static_cast<int>(state.range(0));
+    const int monsters = kCamps * perLane;
+    Lanes lanes(perLane);
     for (int i = 0; i < 2 * kLane / kStep; ++i) lanes.Frame();
     lanes.turnovers = lanes.turnoverAllocations = 0;
     long frames = 0, allocations = 0;
@@ -180,10 +185,10 @@ void BM_MonsterFrame(benchmark::State& state) {
         allocations += Testing::Allocations() - before;
         ++frames;
     }
-    if (lanes.world.Monsters().GetCampActiveCount() != kMonsters) state.SkipWithError("lanes not full");
-    state.counters["monsters"] = kMonsters;
+    if (lanes.world.Monsters().GetCampActiveCount() != monsters) state.SkipWithError("lanes not full");
+    state.counters["monsters"] = monsters;
     state.counters["ns_per_monster_frame"] = benchmark::Counter(
-        static_cast<double>(frames) * kMonsters, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        static_cast<double>(frames) * monsters, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     // The moves and hits allocate nothing; what a frame allocates comes with the monsters that turn over.
     state.counters["allocs_moves_hits_per_frame"] =
@@ -191,14 +196,14 @@ void BM_MonsterFrame(benchmark::State& state) {
     state.counters["allocs_per_turnover"] =
         lanes.turnovers ? static_cast<double>(lanes.turnoverAllocations) / static_cast<double>(lanes.turnovers) : 0.0;
 }
-BENCHMARK(BM_MonsterFrame);
+BENCHMARK(BM_MonsterFrame)->Arg(60)->Arg(240)->Arg(960);
 
 // (b) 3,000 frames of lines at once with rendering off, as a reconnect replays them.
 void BM_MonsterCatchUp3000(benchmark::State& state) {
     long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto lanes = std::make_unique<Lanes>();
+        auto lanes = std::make_unique<Lanes>(kPerLane);
         lanes->world.SetPlayRender(false);
         const long before = Testing::Allocations();
         state.ResumeTiming();

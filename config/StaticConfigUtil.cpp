@@ -145,7 +145,7 @@ int StaticConfigUtil::GetStateParam(const Config::ConfigStateUnit& stateConfig, 
 std::optional<LuaBind::LuaTable> StaticConfigUtil::GetLuaTable(std::string_view className, std::string_view funcName,
                                                                int id) {
     QUOR_ASSERT_MAIN_THREAD("StaticConfigUtil::GetLuaTable");
-    LuaBind::LuaState* lua = UI::LuaManager::Instance()->lua();
+    LuaBind::LuaState* lua = UI::LuaManager::Lua();  // never makes a state
     if (!lua) return std::nullopt;
     const auto owner = lua->GetTable(className);
     if (!owner) {

@@ -5,12 +5,14 @@
 #include "app/LuaManager.h"
 #include "app/PMManager.h"
 #include "app/UIClient.h"
+#include "app/UIGameClient.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/world/WorldContext.h"
 #include "host/Application.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+#include "host/Time.h"
 
 #include <charconv>
 
@@ -36,7 +38,11 @@ Host::Routine EngineLauncher::CallPluginAtEndOfFrames() {
     }
 }
 
-void EngineLauncher::Update() { GameInstance::Instance()->Tick(); }
+void EngineLauncher::Update() {
+    GameInstance::Instance()->Tick();
+    // The Lua looper: the scripts' per-frame functions.
+    if (UI::LuaManager::HasInstance()) UI::LuaManager::Instance()->Update(Host::Time::deltaTime());
+}
 
 void EngineLauncher::OnApplicationPause(bool paused) {
     EngineLogger::LogFormat("EngineLauncher: pause {0}", paused);
@@ -115,6 +121,11 @@ std::optional<EngineLauncher::ServerEntry> EngineLauncher::SelectServer(
 }
 
 void EngineLauncher::StartWorld() {
+    if (startInDirectBattle) {
+        EngineLogger::Log("StartWorld: direct battle");
+        UI::UIGameClient::StartDirectBattle();
+        return;
+    }
     const auto servers = ReadServerValues();
     const int index = Host::PlayerPrefs::GetInt("serverIndex", 0);
     const auto server = SelectServer(servers, index);

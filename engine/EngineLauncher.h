@@ -27,8 +27,11 @@ public:
     // Restarts the start-up; `action` (may be null) runs once after the restart has completed.
     // Asked again while a restart runs, it only adds its action.
     void ReStartUp(Act<> action);
-    // Starts the login world with the server the preference "serverIndex" selects.
+    // Starts the login world with the server the preference "serverIndex" selects, or the direct
+    // battle when the program was started into one.
     void StartWorld();
+    // Set by the program's --direct-battle before the launcher starts.
+    static inline bool startInDirectBattle = false;
     static void ApplicationQuit();
     bool Restarting() const { return restarting_; }
 

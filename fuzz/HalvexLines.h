@@ -12,23 +12,28 @@
 
 namespace FuzzHalvex {
 
+// The game's tables and terrain as the rules ask for them, loaded once.
+inline const HalvexTools::GameData& Data() {
+    static const HalvexTools::GameData data = [] {
+        HalvexTools::GameData loaded;
+        std::string error;
+        if (!loaded.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs", &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        return loaded;
+    }();
+    return data;
+}
+
 inline const HalvexRules::Tables& Tables(int battleType) {
     static std::map<int, HalvexRules::Tables> loaded;
     auto it = loaded.find(battleType);
     if (it != loaded.end()) return it->second;
-    static HalvexTools::GameData data;
-    static bool ready = false;
-    if (!ready) {
-        std::string error;
-        if (!data.Load(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs", &error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        ready = true;
-    }
+    const HalvexTools::GameData& data = Data();
     HalvexRules::Tables t;
     if (!HalvexRules::LoadTables(
-            battleType, [](const char* n) { return data.Get(n); }, [](const std::string&) {}, t))
+            battleType, [&data](const char* n) { return data.Get(n); }, [](const std::string&) {}, t))
         std::abort();
     return loaded.emplace(battleType, std::move(t)).first->second;
 }

@@ -3,11 +3,15 @@
 // each folder's manifest "AssetBundleManifest" with every bundle's whole dependency list. Every
 // asset is decoded once by the same reader the program uses, and every reference is checked: a
 // prefab naming a missing sprite, animation frame or curve, a material naming a missing shader or
-// a dependency outside its folder fails the build.
-//   quor_pack <output root> <shader folder> <description.json>...
+// a dependency outside its folder fails the build. With --lua=<folder>, the game's scripts: one bundle
+// per script group (each subfolder, "<group>.bundle"; files at the top go to "main.bundle") in the
+// script folders "android/lua64/" and "android/lua32/" with their manifests "lua64" and "lua32";
+// a script that does not compile fails the build.
+//   quor_pack <output root> <shader folder> [--lua=<script folder>] <description.json>...
 #include "host/AssetBundle.h"
 #include "host/Files.h"
 #include "host/ShaderLibrary.h"
+#include "lua/LuaState.h"
 
 #include <nlohmann/json.hpp>
 
@@ -178,6 +182,29 @@ void CheckReferences(const std::string& where, Folder& folder, const std::string
     }
 }
 
+// Every "*.lua" below `dir`, as text assets named by their path below it ("screens/Login.lua").
+void AddScripts(std::map<std::string, Folder>& folders, const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".lua") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const char* width : {"lua64", "lua32"}) {
+        Folder& folder = folders[std::string("android/") + width];
+        folder.manifest = width;
+        for (const fs::path& file : files) {
+            const fs::path rel = fs::relative(file, dir);
+            const std::string name = rel.generic_string();
+            const std::string group = rel.has_parent_path() ? rel.begin()->string() : "main";
+            const std::string code = ReadFile(file);
+            std::string error;
+            if (!LuaBind::CheckSyntax(code, name, &error)) throw BuildError(error);
+            Bundle& bundle = folder.bundles[group + ".bundle"];
+            if (!bundle.writer.Add(name, Host::AssetType::Text, code)) throw BuildError(name + " is packed twice");
+            bundle.assets.emplace_back(name, Host::AssetType::Text);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +216,11 @@ int main(int argc, char** argv) {
         const fs::path out = argv[1];
         std::map<std::string, Folder> folders;
         for (int i = 3; i < argc; ++i) try {
+                const std::string arg = argv[i];
+                if (arg.rfind("--lua=", 0) == 0) {
+                    AddScripts(folders, arg.substr(6));
+                    continue;
+                }
                 AddDescription(folders, argv[i]);
             } catch (const nlohmann::json::exception& e) {
                 throw BuildError(std::string(argv[i]) + ": " + e.what());

@@ -6,6 +6,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -32,6 +33,7 @@ void Actor::RegisterCampView(bool on) {
 }
 
 void Actor::OnInitial() {
+    QUOR_ASSERT_MAIN_THREAD("Actor::OnInitial");
     BaseEntity::OnInitial();
     InitSkillsType();
     for (std::size_t i = 0; i < SkillTypes.size(); ++i) {
@@ -63,6 +65,7 @@ void Actor::OnDisable() {
 }
 
 void Actor::PreStart() {
+    QUOR_ASSERT_MAIN_THREAD("Actor::PreStart");
     BaseEntity::PreStart();
     colorStateId = 0;
     skinStateId = 0;
@@ -154,16 +157,18 @@ void Actor::OnUpdateStateEffect(int stateType, int value) {
 }
 
 void Actor::UpdateState(const Config::ConfigStateUnit& config, int value) {
+    QUOR_ASSERT_MAIN_THREAD("Actor::UpdateState");
     if (value != 0) {
         const int n = config.discolor_size();
         if (colorStateId == 0 && n >= 1) {
             colorStateId = config.id();
             Color32 color;
-            // Entry k (from 1) takes a channel only when a later entry exists: the last is never read.
-            if (n >= 2) color.r = static_cast<std::uint8_t>(config.discolor(1) & 0xFF);
-            if (n >= 3) color.g = static_cast<std::uint8_t>(config.discolor(2) & 0xFF);
-            if (n >= 4) color.b = static_cast<std::uint8_t>(config.discolor(3) & 0xFF);
-            if (n >= 5) color.a = static_cast<std::uint8_t>(config.discolor(4) & 0xFF);
+            // Red, green, blue, alpha from the first entries on, each only when a later entry exists: the
+            // last entry is never read, so a list of four gives alpha 0.
+            if (n >= 2) color.r = static_cast<std::uint8_t>(config.discolor(0) & 0xFF);
+            if (n >= 3) color.g = static_cast<std::uint8_t>(config.discolor(1) & 0xFF);
+            if (n >= 4) color.b = static_cast<std::uint8_t>(config.discolor(2) & 0xFF);
+            if (n >= 5) color.a = static_cast<std::uint8_t>(config.discolor(3) & 0xFF);
             MainColor = color;
             if (RenderComp) RenderComp->SetColor(MainColor);
         }

@@ -6,6 +6,7 @@
 #include "config/StaticConfigUtil.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -42,6 +43,7 @@ void PlayGlobalFx(int key, const Host::Vector3& position) {
 void Monster::InitSkillsType() { SkillTypes = {SkillAtkType::Normal, SkillAtkType::Addition}; }
 
 void Monster::OnInitial() {
+    QUOR_ASSERT_MAIN_THREAD("Monster::OnInitial");
     Actor::OnInitial();
     height = 0.75f;
     Speed = 0;
@@ -60,6 +62,7 @@ void Monster::LoadConfig(int id) {
 }
 
 void Monster::InitInfo(int sp_, int hp, int dist) {
+    QUOR_ASSERT_MAIN_THREAD("Monster::InitInfo");
     sp = sp_;
     DefaultHp = hp;
     Hp = hp;
@@ -82,6 +85,7 @@ void Monster::SetMoveDist(int dist) {
 }
 
 void Monster::DamageHp(int damage, bool isCritical) {
+    QUOR_ASSERT_MAIN_THREAD("Monster::DamageHp");
     if (damage == 0 || !IsPlayRender()) return;
     if (HUD) HUD->PlayDamage(damage, isCritical);
     if (View) View->StartHitEffect();

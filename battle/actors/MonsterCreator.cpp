@@ -8,6 +8,7 @@
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -41,6 +42,7 @@ void PVEWaveCreateInfo::ClearPredictedDirty(int frame) {
 }
 
 PVPMonsterCreator::PVPMonsterCreator() {
+    QUOR_ASSERT_MAIN_THREAD("PVPMonsterCreator");
     firstWaitFrame = StaticConfigUtil::GetGlobalNum(kFirstWaitGlobal) / kTickTime;
     const Config::ConfigModeBaseUnit* mode = BattleDataMgr::Instance()->ModeUnit();
     speedUpIntervalFrame = mode ? mode->increment() / kTickTime : 0;
@@ -56,6 +58,7 @@ void PVPMonsterCreator::Rollback() {
 }
 
 void PVPMonsterCreator::PlayWaveBossAppear(int waveId_, int bossId_) {
+    QUOR_ASSERT_MAIN_THREAD("PVPMonsterCreator::PlayWaveBossAppear");
     bossId = bossId_;
     waveId = waveId_;
     bossUnit = Engine::ConfigDataGroup<Config::ConfigPvpBossUnit>::Instance()->Get(waveId);
@@ -81,6 +84,7 @@ int PVPMonsterCreator::CalcBossGenerateLeftTime() const {
 }
 
 PVEMonsterCreator::PVEMonsterCreator() {
+    QUOR_ASSERT_MAIN_THREAD("PVEMonsterCreator");
     firstWaitFrame = StaticConfigUtil::GetGlobalNum(kFirstWaitGlobal) / kTickTime;
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/map/CampMap.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -16,6 +17,7 @@ PitfallViewFactory viewFactory = nullptr;
 void Pitfall::SetViewFactory(PitfallViewFactory factory) { viewFactory = factory; }
 
 void Pitfall::OnInitial() {
+    QUOR_ASSERT_MAIN_THREAD("Pitfall::OnInitial");
     BaseEntity::OnInitial();
     enterQueue.clear();
     leaveQueue.clear();
@@ -34,6 +36,7 @@ void Pitfall::SetDist(int value) {
 }
 
 void Pitfall::PreStart() {
+    QUOR_ASSERT_MAIN_THREAD("Pitfall::PreStart");
     BaseEntity::PreStart();
     const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     campMap = world ? world->GetCampMap(atkCampType) : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/battleworld/EntityCollection.h"
 #include "engine/battleworld/SnapshotRecorder.h"
+#include "util/MainThread.h"
 
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ public:
 
     // A state row's new value for its type. A state id without a row is ignored.
     void UpdateStateValue(int stateId, int value) {
+        QUOR_ASSERT_MAIN_THREAD("StateCollection::UpdateStateValue");
         const auto* row = Engine::ConfigDataGroup<Config::ConfigStateUnit>::Instance()->Get(stateId);
         if (!row || !owner) return;
         const int type = row->statetype();

@@ -13,6 +13,7 @@
 #include "config/StaticConfigUtil.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 #include "util/StringFormat.h"
 
 namespace Quor {
@@ -29,11 +30,13 @@ std::vector<int> Ints(const std::vector<std::uint32_t>& values) {
 }  // namespace
 
 void Summoner::OnInitial() {
+    QUOR_ASSERT_MAIN_THREAD("Summoner::OnInitial");
     BaseEntity::OnInitial();
     SkillComp = AddComponent<SummonerSkillComponent>();
 }
 
 void Summoner::InitInfo(const GameMsg::MsgHero::HEROINFO& info) {
+    QUOR_ASSERT_MAIN_THREAD("Summoner::InitInfo");
     IdUser = static_cast<int>(info.Iduser);
     HeroesTypeId = Ints(info.HeroTypeId);
     HeroesLev = Ints(info.HeroLev);

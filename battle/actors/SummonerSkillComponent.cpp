@@ -7,6 +7,7 @@
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -18,6 +19,7 @@ constexpr int kTalentLaunchedFlag = 2002;
 }  // namespace
 
 void SummonerSkillComponent::Initial() {
+    QUOR_ASSERT_MAIN_THREAD("SummonerSkillComponent::Initial");
     pubCd = Owner()->CreateRecorder<int>(false);
     launchInfoMap.clear();
 }
@@ -88,6 +90,7 @@ void SummonerSkillComponent::RefreshTalent(int index) {
 }
 
 void SummonerSkillComponent::RefreshOwnerCdUI() {
+    QUOR_ASSERT_MAIN_THREAD("SummonerSkillComponent::RefreshOwnerCdUI");
     RefreshOwnPublicCdUI();
     for (std::size_t i = 0; i < TalentsCost.size(); ++i) RefreshOwnTalentCdUI(static_cast<int>(i));
 }

@@ -11,6 +11,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/battleworld/EntityCollection.h"
+#include "util/MainThread.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ float CasterPlaySpeed(const Actor* caster) {
 void Trajectory::SetViewFactory(TrajectoryViewFactory factory) { viewFactory = factory; }
 
 void Trajectory::OnInitial() {
+    QUOR_ASSERT_MAIN_THREAD("Trajectory::OnInitial");
     BaseEntity::OnInitial();
     View = (viewFactory ? viewFactory : &RecordingView)(*this);
 }
@@ -111,6 +113,7 @@ void Trajectory::SetActorInfo(Actor* caster_, Actor* target) {
 }
 
 void Trajectory::PreStart() {
+    QUOR_ASSERT_MAIN_THREAD("Trajectory::PreStart");
     BaseEntity::PreStart();
     StartPos = Pos.ToVector3();
     auto* hero = dynamic_cast<Hero*>(caster);

@@ -3,14 +3,17 @@
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigMonsterGroupUnit.pb.h"
 #include "engine/EngineLogger.h"
+#include "util/MainThread.h"
 
 void MonsterWaveMgr::SetGroupId(int value) {
+    QUOR_ASSERT_MAIN_THREAD("MonsterWaveMgr::SetGroupId");
     if (value == groupId) return;
     groupId = value;
     SetWaveData();
 }
 
 void MonsterWaveMgr::SetWaveData() {
+    QUOR_ASSERT_MAIN_THREAD("MonsterWaveMgr::SetWaveData");
     firstWaveId = 0x7fff;
     lastWaveId = -0x7fff;
     waveDict.clear();

@@ -1,6 +1,7 @@
 #include "battle/data/TrajectoryOffsetMgr.h"
 
 #include "config/StaticConfigUtil.h"
+#include "util/MainThread.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ TrajOffsetInfo::TrajOffsetInfo(const Config::ConfigTrajectoryOffsetUnit& row) {
 }
 
 bool TrajectoryOffsetMgr::GetTrajInfo(std::string_view heroSkin, int lookAtDir, Host::Vector3& offset) {
+    QUOR_ASSERT_MAIN_THREAD("TrajectoryOffsetMgr::GetTrajInfo");
     offset = Host::Vector3::zero();
     auto it = offsetPosMap.find(heroSkin);
     if (it == offsetPosMap.end()) {

@@ -1,6 +1,7 @@
 #include "battle/ports/ActorViews.h"
 
 #include "engine/battleworld/BattleEntity.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 
@@ -15,9 +16,15 @@ IFxManager* current = nullptr;
 
 }  // namespace
 
-IFxManager& FxManager::Instance() { return current ? *current : NullPool(); }
+IFxManager& FxManager::Instance() {
+    QUOR_ASSERT_MAIN_THREAD("FxManager::Instance");
+    return current ? *current : NullPool();
+}
 
-void FxManager::Set(IFxManager* manager) { current = manager; }
+void FxManager::Set(IFxManager* manager) {
+    QUOR_ASSERT_MAIN_THREAD("FxManager::Set");
+    current = manager;
+}
 
 IFxEffect* NullFxManager::CreatePlay(std::string_view path, const Host::Vector3& position, bool loop, bool focus,
                                      Engine::RenderLayer layer) {

@@ -101,6 +101,12 @@ struct Link final : IBattleLink {
     void ActiveClose() override { j.Add("link.ActiveClose"); }
     void StartHeartbeat() override { j.Add("link.StartHeartbeat"); }
     void StartUnloadBattle() override { j.Add("link.StartUnloadBattle"); }
+    void SendSurrender() override { j.Add("link.SendSurrender"); }
+    void SendExpression(int id) override { j.Add("link.SendExpression " + std::to_string(id)); }
+    void SelectAttackPattern(int pattern, int camp) override {
+        j.Add("link.SelectAttackPattern " + std::to_string(pattern) + " " + std::to_string(camp));
+    }
+    void SendBattlePM(std::string_view words) override { j.Add("link.SendBattlePM " + std::string(words)); }
 };
 
 }  // namespace

@@ -85,6 +85,15 @@ public:
     virtual void StartHeartbeat() = 0;
     // Tutorial battle unloading after the zoom-out of a direct battle.
     virtual void StartUnloadBattle() = 0;
+    // Message 1010 retreat, stamped with the battle world's frame.
+    virtual void SendSurrender() = 0;
+    // Message 1010 talk with the expression id.
+    virtual void SendExpression(int expressionId) = 0;
+    // Message 1007 select-target-type with the pattern (and the camp for pattern 2), then Lua
+    // "CmdTargetTypeChange" with the pattern.
+    virtual void SelectAttackPattern(int pattern, int camp) = 0;
+    // Message 1012 with a console text.
+    virtual void SendBattlePM(std::string_view words) = 0;
 };
 
 // Every port of a scene; a null port does nothing.

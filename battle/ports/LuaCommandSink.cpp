@@ -1,5 +1,7 @@
 #include "battle/ports/LuaCommandSink.h"
 
+#include "util/MainThread.h"
+
 namespace Quor {
 
 namespace {
@@ -7,6 +9,7 @@ ILuaCommandTarget* target = nullptr;
 }
 
 void LuaCommandSink::Call(std::string_view name, std::vector<LuaCmdArg> args) {
+    QUOR_ASSERT_MAIN_THREAD("LuaCommandSink::Call");
     if (target) target->OnLuaCommand(name, args);
 }
 

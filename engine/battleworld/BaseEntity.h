@@ -5,6 +5,7 @@
 // with the absolute battle frame; Rollback relies on that.
 #include "engine/battleworld/FVector2.h"
 #include "engine/battleworld/GObject.h"
+#include "engine/battleworld/InstanceIndex.h"
 #include "engine/battleworld/SnapshotRecorder.h"
 
 #include <memory>
@@ -23,7 +24,14 @@ public:
     BaseEntity() = default;
 
     int InstanceId() const { return instanceId; }
-    void SetInstanceId(int id) { instanceId = id; }
+    void SetInstanceId(int id) {
+        // A listed entity is found by its id through its collection's index.
+        if (listed && index_) {
+            index_->Remove(this, listedCamp, instanceId);
+            index_->Add(this, listedCamp, id);
+        }
+        instanceId = id;
+    }
     int Id() const { return id_; }
     // A new configuration id loads its configuration; the current one loads nothing.
     void InitId(int id);
@@ -85,7 +93,9 @@ private:
 
     const void* collection = nullptr;  // the collection that made it
     PoolState poolState = PoolState::Live;
-    bool listed = false;  // in its camp list
+    bool listed = false;                      // in its camp list
+    int listedCamp = 0;                       // which camp list, while listed
+    detail::InstanceIndex* index_ = nullptr;  // its collection's, which outlives it
 };
 
 }  // namespace Engine

@@ -108,8 +108,7 @@ public:
         entity->poolState = BaseEntity::PoolState::Live;
         entity->SetEnable(true);
         if (immediatelyAdd) {
-            entities[static_cast<std::size_t>(campType)].push_back(entity);
-            entity->listed = true;
+            List(entity, campType);
             InvokeChange(entity, true);
         } else {
             creQueue.push_back(entity);
@@ -172,6 +171,7 @@ public:
     void Tick() {
         if (isDispose) return;
         OnTick();
+        if (IsEmpty()) return;  // an actor's empty state and skill collections, every frame
         CheckList();
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
             auto& list = entities[camp];
@@ -183,6 +183,12 @@ public:
     // One rollback step; the battle frame already stands at the landing frame L.
     void Rollback() {
         if (isDispose) return;
+        // Most collections an actor carries (its skill slots, often its states) hold nothing: every step
+        // below would find nothing to do, and a rollback runs this for every actor at every frame.
+        if (IsEmpty()) {
+            OnRollback();
+            return;
+        }
         CheckList();
         // Entities that started at L or later are taken out; re-simulation hands out their ids again.
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
@@ -246,6 +252,7 @@ public:
             }
             list.clear();
         }
+        index_.Clear();
         for (T* entity : creQueue) {
             if (entity->poolState != BaseEntity::PoolState::Live || entity->listed) continue;
             entity->SetEnable(false);
@@ -295,13 +302,27 @@ public:
         }
         return true;
     }
+    // The first enabled entity of the camp list with that instance id, or null; constant time unless
+    // several listed entities of the camp share the id.
     T* FindActiveEntityByInstanceId(int campType, int id) const {
         const auto* camp = GetEntities(campType);
         if (!camp) return nullptr;
-        for (T* entity : *camp) {
-            if (entity->Enable() && entity->InstanceId() == id) return entity;
+        const detail::InstanceIndex::Hit hit = index_.Find(campType, id);
+        if (!hit.ambiguous) {
+            T* entity = static_cast<T*>(hit.entity);
+            return entity && entity->Enable() ? entity : nullptr;
         }
-        return nullptr;
+        T* found = nullptr;
+        T* last = nullptr;
+        int matches = 0;
+        for (T* entity : *camp) {
+            if (entity->InstanceId() != id) continue;
+            ++matches;
+            last = entity;
+            if (!found && entity->Enable()) found = entity;
+        }
+        index_.Settle(campType, id, matches, last);
+        return found;
     }
     T* FindActiveEntity(int campType, int id) const {
         const auto* camp = GetEntities(campType);
@@ -372,6 +393,7 @@ protected:
         owned.push_back(std::make_unique<T>());
         T* entity = owned.back().get();
         entity->collection = this;
+        entity->index_ = &index_;
         entity->Initial();
         entity->InitId(id);
         return entity;
@@ -402,6 +424,13 @@ private:
         return false;
     }
 
+    bool IsEmpty() const {
+        if (!creQueue.empty() || !delList.empty() || !recyQueue.empty() || delRecorder.Count() != 0) return false;
+        for (const auto& list : entities)
+            if (!list.empty()) return false;
+        return true;
+    }
+
     void LowerInstanceId() {
         if (instanceId != INT_MIN) --instanceId;
     }
@@ -417,12 +446,15 @@ private:
     void RemoveFromCampList(T* item) {
         if (!item->listed) return;
         item->listed = false;
-        const int camp = item->CampType();
-        if (camp >= 0 && camp < CampCount() && EraseFrom(entities[static_cast<std::size_t>(camp)], item)) return;
-        // Its camp changed while it was listed: look everywhere.
-        for (auto& list : entities) {
-            if (EraseFrom(list, item)) return;
-        }
+        const int camp = item->listedCamp;
+        index_.Remove(item, camp, item->InstanceId());
+        if (camp >= 0 && camp < CampCount()) EraseFrom(entities[static_cast<std::size_t>(camp)], item);
+    }
+    void List(T* entity, int camp) {
+        entities[static_cast<std::size_t>(camp)].push_back(entity);
+        entity->listed = true;
+        entity->listedCamp = camp;
+        index_.Add(entity, camp, entity->InstanceId());
     }
     static bool EraseFrom(std::vector<T*>& list, T* item) {
         auto it = std::find(list.begin(), list.end(), item);
@@ -467,8 +499,7 @@ private:
             T* entity = creQueue[i];
             // Deleted or recycled while waiting, or already listed through a second request.
             if (entity->poolState != BaseEntity::PoolState::Live || entity->listed) continue;
-            entities[static_cast<std::size_t>(entity->CampType())].push_back(entity);
-            entity->listed = true;
+            List(entity, entity->CampType());
             InvokeChange(entity, true);
         }
         creQueue.clear();
@@ -498,8 +529,7 @@ private:
         }
         entity->poolState = BaseEntity::PoolState::Live;
         entity->SetEnable(true);
-        entities[static_cast<std::size_t>(camp)].push_back(entity);
-        entity->listed = true;
+        List(entity, camp);
         rollDelQueue.push_back(entity);
         if (std::find(rollDelCamp.begin(), rollDelCamp.end(), camp) == rollDelCamp.end()) rollDelCamp.push_back(camp);
     }
@@ -532,6 +562,7 @@ private:
             for (std::size_t i = 0; i < list.size(); ++i) list[i]->Dispose();
             list.clear();
         }
+        index_.Clear();
         // Whatever is left, entities still waiting for creation among them.
         for (auto& entity : owned) entity->Dispose();
         isDispose = true;
@@ -556,6 +587,7 @@ private:
     std::vector<int> rollDelCamp;
     SnapshotRecorder<T*> delRecorder{true};
     std::vector<SnapshotItem<T*>> delRecQueue;
+    mutable detail::InstanceIndex index_;  // the camp lists by instance id; a lookup may settle a shared id
     bool isSortInstanceId;
     bool isDispose = false;
 };

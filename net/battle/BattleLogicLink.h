@@ -21,8 +21,9 @@ struct BattleLogicLink {
 class IBattleSceneLink {
 public:
     virtual ~IBattleSceneLink() = default;
-    // Every player is present: build the battle world from the rosters received.
-    virtual void InitBattleWorld() = 0;
+    // Every player is present: build the battle world from the rosters received. False when nothing
+    // was built (already built, or the battle failed).
+    virtual bool InitBattleWorld() = 0;
     virtual void StartBattle(bool reconnect) = 0;
 };
 

@@ -14,17 +14,24 @@ std::string Setting(const char* key) {
 
 }  // namespace
 
+void BattleTestSettings::SetServer(std::string host, int port) {
+    serverHost_ = std::move(host);
+    serverPort_ = serverHost_.empty() ? 0 : port;
+}
+
 std::string BattleTestSettings::Token() {
     std::string value = Setting(TokenKey);
     return value.empty() ? DefaultToken : value;
 }
 
 std::string BattleTestSettings::Host() {
+    if (!serverHost_.empty()) return serverHost_;
     std::string value = Setting(HostKey);
     return value.empty() ? DefaultHost : value;
 }
 
 int BattleTestSettings::Port() {
+    if (serverPort_ > 0 && serverPort_ <= 65535) return serverPort_;
     const std::string value = Setting(PortKey);
     int port = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);

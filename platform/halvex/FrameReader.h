@@ -1,7 +1,8 @@
 #pragma once
-// The library's own reader of battle frames: the 4-byte little-endian head ((body length + 4) | id << 16)
-// and the Protocol Buffers fields of the body. Every read is bounds-checked; a malformed frame or body is
-// reported as such, never read past its end.
+// The library's one reader of battle frames, used by the rules, the script mode and the transport: the
+// message ids, the 4-byte little-endian head ((body length + 4) | id << 16) and the Protocol Buffers
+// fields of the body. Every read is bounds-checked; a malformed frame or body is reported as such, never
+// read past its end.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,8 +16,25 @@ struct FrameView {
     std::size_t bodyLength = 0;
 };
 
+// The battle messages the library reads or writes.
+enum : std::uint16_t {
+    kMsgLoginBSRate = 1004,
+    kMsgHero = 1005,
+    kMsgSycFrameNum = 1006,
+    kMsgBattleOpt = 1007,
+    kMsgPvpInsEnd = 1009,
+    kMsgAction = 1010,
+    kMsgUserReconnectOptRet = 1011,
+};
+
 constexpr std::size_t kFrameHead = 4;
 constexpr std::size_t kFrameMaxBody = 1024;
+
+// The id a frame's head names, whether or not its length matches; 0 for fewer bytes than a head.
+inline std::uint16_t PeekFrameId(const std::uint8_t* frame, std::size_t length) {
+    if (!frame || length < kFrameHead) return 0;
+    return static_cast<std::uint16_t>(frame[2] | (frame[3] << 8));
+}
 
 // The frame's id and body when the head's length matches `length`; none otherwise.
 inline std::optional<FrameView> ReadFrame(const std::uint8_t* frame, std::size_t length) {
@@ -97,16 +115,5 @@ private:
     std::string_view bytes_;
     bool failed_ = false;
 };
-
-// The last value of a varint field of a body (a repeated singular field keeps its last value); none when
-// absent or the body is malformed.
-inline std::optional<std::uint64_t> ReadVarintField(const std::uint8_t* body, std::size_t length, int field) {
-    ProtoFields fields(body, length);
-    std::optional<std::uint64_t> found;
-    while (fields.Next())
-        if (fields.Field() == field && fields.Wire() == 0) found = fields.Value();
-    if (fields.Failed()) return std::nullopt;
-    return found;
-}
 
 }  // namespace Halvex

@@ -4,6 +4,7 @@
 // ends the battle: nothing follows it.
 #include "halvex/BattleLogic.h"
 #include "halvex/FrameReader.h"
+#include "halvex/rules/Wire.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,11 +14,6 @@
 namespace Halvex {
 
 namespace {
-
-constexpr int kMsgLoginRate = 1004;
-constexpr int kMsgFrameTick = 1006;
-constexpr int kLoginRateAllUser = 1;
-constexpr int kLoginRateActionField = 2;
 
 struct Row {
     int frame = 0;
@@ -62,10 +58,12 @@ public:
             Log("script: malformed battle frame dropped (" + std::to_string(length) + " bytes)");
             return;
         }
-        if (view->msgId == kMsgLoginRate) {
-            const auto action = ReadVarintField(view->body, view->bodyLength, kLoginRateActionField);
-            if (action && *action == kLoginRateAllUser) EmitUpTo(0);
-        } else if (view->msgId == kMsgFrameTick && started_ && !ended_) {
+        if (view->msgId == kMsgLoginBSRate) {
+            HalvexRules::LoginRateMsg rate;
+            if (HalvexRules::DecodeLoginRate(view->body, view->bodyLength, rate) &&
+                rate.action == HalvexRules::kLoginRateAllUser)
+                EmitUpTo(0);
+        } else if (view->msgId == kMsgSycFrameNum && started_ && !ended_) {
             ++frame_;
             host_->Emit("63," + std::to_string(frame_) + ",0");
             EmitUpTo(frame_);

@@ -12,7 +12,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot";
+        const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot" ||
+                                arg == "--direct-battle";
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
@@ -36,6 +37,19 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             options.packagedPath = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
+        } else if (arg == "--direct-battle") {
+            // HOST:PORT, the port 1 to 65535; the host is taken as written (IPv4 or a name).
+            const auto colon = value.rfind(':');
+            int port = 0;
+            const char* first = value.data() + (colon == std::string::npos ? 0 : colon + 1);
+            const auto [end, ec] = std::from_chars(first, value.data() + value.size(), port);
+            if (colon == std::string::npos || colon == 0 || ec != std::errc() || end != value.data() + value.size() ||
+                port < 1 || port > 65535) {
+                options.error = "--direct-battle needs HOST:PORT: " + value;
+                return options;
+            }
+            options.directBattleHost = value.substr(0, colon);
+            options.directBattlePort = port;
         } else {
             std::int64_t n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -74,6 +88,9 @@ const char* CommandLine::Usage() {
            "  --frames N        run N frames without a window, then quit\n"
            "  --headless        draw offscreen; never open a window\n"
            "  --screenshot FILE write the last frame drawn to FILE (PNG)\n"
+           "  --direct-battle HOST:PORT\n"
+           "                    start straight into a direct battle on that battle server, play it\n"
+           "                    to its end, then quit (a developer option)\n"
            "  --help            this text\n";
 }
 

@@ -8,13 +8,15 @@
 namespace Host {
 
 struct CommandLine {
-    std::string dataPath;      // --data DIR; empty keeps the default under the user's data folder
-    std::string packagedPath;  // --packaged DIR; empty selects the installed data beside the program
-    std::int64_t frames = 0;   // --frames N (N >= 1): run N frames without a window; 0 runs until quit
-    bool headless = false;     // --headless: draw offscreen, never open a window
-    std::string screenshot;    // --screenshot FILE: write the last frame drawn to FILE as PNG
-    bool help = false;         // --help
-    std::string error;         // set for an unknown option or a bad value; nothing else is then applied
+    std::string dataPath;          // --data DIR; empty keeps the default under the user's data folder
+    std::string packagedPath;      // --packaged DIR; empty selects the installed data beside the program
+    std::int64_t frames = 0;       // --frames N (N >= 1): run N frames without a window; 0 runs until quit
+    bool headless = false;         // --headless: draw offscreen, never open a window
+    std::string screenshot;        // --screenshot FILE: write the last frame drawn to FILE as PNG
+    std::string directBattleHost;  // --direct-battle HOST:PORT: the direct battle's server, empty for none
+    int directBattlePort = 0;
+    bool help = false;  // --help
+    std::string error;  // set for an unknown option or a bad value; nothing else is then applied
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static CommandLine Parse(int argc, char** argv);

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to the binding: the raw state shared by LuaState and the table handles.
+#include "host/AssetBundle.h"
 #include "lua/LuaExport.h"
 #include "lua/LuaValue.h"
 
@@ -49,7 +50,16 @@ struct HandleData {
 };
 
 struct StateCore : std::enable_shared_from_this<StateCore> {
-    lua_State* L = nullptr;  // null once closed
+    lua_State* L = nullptr;        // null once closed
+    std::uint64_t generation = 0;  // unique per state in the process; held functions compare it
+    // Instructions one outermost call may run (0: no limit), and what is left of it.
+    std::int64_t instructionLimit = 0;
+    std::int64_t instructionsLeft = 0;
+    // Bytes the state may hold; an allocation beyond fails as Lua's "not enough memory".
+    std::size_t memoryLimit = 0;
+    std::size_t memoryUsed = 0;
+    // Script bundles, searched by `require` in the order they were added.
+    std::vector<std::pair<std::string, std::shared_ptr<Host::AssetBundle>>> searchBundles;
     // Calls from C++ into Lua under way; a close asked for meanwhile waits for the last to return.
     int activeCalls = 0;
     bool closePending = false;
@@ -79,7 +89,13 @@ struct TableRef {
 
 // Converts the value at `index` (tables become handles); pushes a value. Neither raises.
 LuaValue ToValue(const std::shared_ptr<StateCore>& core, int index);
-void PushValue(lua_State* L, const LuaValue& value);
+void PushValue(StateCore* core, const LuaValue& value);
+// A handle of the object of an exported class; throws std::logic_error when the class is not exported.
+void PushObjectHandle(StateCore* core, void* object, ClassId cls);
+// Opens the "json" module: json.decode(text), json.encode(value), json.null.
+void OpenJson(lua_State* L);
+// The core a lua_State (or a coroutine of it) belongs to.
+StateCore* CoreOf(lua_State* L);
 // Pushes the value at the dotted path from the globals (nil when a step is missing).
 void PushPath(lua_State* L, std::string_view dottedPath);
 // The handle's table pushed, when it belongs to this state.

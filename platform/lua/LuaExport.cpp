@@ -176,6 +176,8 @@ void StateCore::RetireSlot(std::uint32_t index) {
 
 // ---- CallContext: reading arguments
 
+int CallContext::Count() const { return lua_gettop(State(L_)) - selfOffset_; }
+
 CallContext::Kind CallContext::KindOf(int param) const {
     lua_State* L = State(L_);
     const int index = IndexOf(param);
@@ -383,7 +385,7 @@ void CallContext::PushString(std::string_view value) {
 
 void CallContext::PushValue(const LuaValue& value) {
     EnsureStack(State(L_), 1);
-    LuaBind::PushValue(State(L_), value);
+    LuaBind::PushValue(core_, value);
 }
 
 void CallContext::PushRecord(const std::vector<std::pair<std::string, LuaValue>>& fields) {
@@ -393,17 +395,21 @@ void CallContext::PushRecord(const std::vector<std::pair<std::string, LuaValue>>
     for (const auto& [key, value] : fields) {
         if (value.IsNil()) continue;
         lua_pushlstring(L, key.data(), key.size());
-        LuaBind::PushValue(L, value);
+        LuaBind::PushValue(core_, value);
         lua_rawset(L, -3);
     }
 }
 
 void CallContext::PushObject(void* object, ClassId cls) {
-    lua_State* L = State(L_);
     if (!object) {
         PushNil();
         return;
     }
+    PushObjectHandle(core_, object, cls);
+}
+
+void PushObjectHandle(StateCore* core_, void* object, ClassId cls) {
+    lua_State* L = core_->L;
     const auto info = core_->classes.find(cls);
     if (info == core_->classes.end()) throw std::logic_error("the object's class is not exported to Lua");
     EnsureStack(L, 4);

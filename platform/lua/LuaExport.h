@@ -57,6 +57,8 @@ public:
     enum class Kind { None, Nil, Boolean, Integer, Float, String, Table, Handle, Other };
 
     Kind KindOf(int param) const;
+    // The number of parameters given.
+    int Count() const;
     bool IsIntegerIn(int param, std::int64_t lo, std::int64_t hi) const;
     bool IsStringList(int param) const;
     bool IsHandleOf(int param, ClassId cls) const;
@@ -440,6 +442,18 @@ public:
         if (valid_)
             Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Function, name,
                               Detail::MakeStatic(std::move(f)));
+        return *this;
+    }
+    // Module.Class.name(...) taking any arguments: `f(CallContext&)` reads them itself and returns how
+    // many results it pushed.
+    ClassBuilder& RawFunction(std::string_view name, std::function<int(CallContext&)> f) {
+        if (valid_) {
+            Overload o;
+            o.arity = std::numeric_limits<int>::max();
+            o.matches = [](const CallContext&) { return true; };
+            o.call = std::move(f);
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Function, name, std::move(o));
+        }
         return *this;
     }
     // Module.Class.name, read through a getter taking no arguments; scripts cannot assign it.

@@ -119,13 +119,14 @@ int CollectEntries(unzFile zip, std::vector<Entry>& entries) {
             return ZEB_ERR_CORRUPT;
         }
         name.resize(info.size_filename);
-        if (name.find('\0') != std::string::npos || !IsSafeName(name) || IsLink(info)) return ZEB_ERR_UNSAFE;
+        // A backslash is a separator on one system and a name character on another: refused either way.
+        if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos || !IsSafeName(name) ||
+            IsLink(info)) {
+            return ZEB_ERR_UNSAFE;
+        }
         Entry entry;
         entry.isFolder = IsSeparator(name.back());
         entry.size = info.uncompressed_size;
-        for (char& c : name) {
-            if (c == '\\') c = '/';
-        }
         entry.relative = std::move(name);
         entries.push_back(std::move(entry));
         status = unzGoToNextFile(zip);

@@ -16,7 +16,7 @@ extern "C" {
 #define ZEB_OK 0
 #define ZEB_ERR_ARGS (-1)      /* a null or empty path */
 #define ZEB_ERR_OPEN (-2)      /* the archive cannot be opened or is not a zip archive */
-#define ZEB_ERR_UNSAFE (-3)    /* an entry is absolute, contains "..", or is a link */
+#define ZEB_ERR_UNSAFE (-3)    /* an entry is absolute, contains "..", a backslash, or is a link */
 #define ZEB_ERR_CORRUPT (-4)   /* an entry cannot be read or fails its check */
 #define ZEB_ERR_WRITE (-5)     /* a file or folder cannot be written */
 #define ZEB_ERR_TOO_LARGE (-6) /* the entries would unpack to more than the limits below allow */

@@ -5,6 +5,7 @@
 #include "app/UIGameClient.h"
 #include "app/VersionManager.h"
 #include "common/EngineFrame.h"
+#include "common/LogCapture.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigGlobal.pb.h"
 #include "config/ScriptableObjGroupBase.h"
@@ -93,22 +94,30 @@ TEST_F(LaunchSequenceTest, CleanUpDisposesEveryLoadedTableAndCache) {
 }
 
 TEST_F(LaunchSequenceTest, CleanUpTellsTheLuaUIThenDropsTheWorldAndTheClient) {
-    Lua("sent = '' UIManager = { Command = function(name, ...) sent = sent .. name .. ';' end }");
+    Lua("UIManager = { Command = function(name, ...) UI.UIInterface.Log('sent ' .. name) end }");
+    Testing::LogCapture log;
+    auto sent = [&log] {
+        int count = 0;
+        for (const std::string& line : log.Texts(Host::LogType::Log)) count += line == "sent CmdDestroyUI";
+        return count;
+    };
     LaunchSequence::Instance()->StartUp(nullptr, false, false, {});
     Engine::WorldContext context = Engine::WorldContext::DefaultContext().Clone();
     context.fURL.gameType = "LoginScene";
     Engine::GameInstance::Instance()->LoadMap(context);
     ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
-    LaunchSequence::Instance()->UIClient()->luaInitialised = true;
+    LaunchSequence::Instance()->UIClient()->StartUp();
 
     LaunchSequence::Instance()->CleanUp();
-    EXPECT_EQ(UI::LuaManager::Instance()->lua()->GetValue("sent").ToText(), "CmdDestroyUI;");
+    EXPECT_EQ(sent(), 1);
     EXPECT_EQ(LaunchSequence::Instance()->UIClient(), nullptr);
+    // The state the UI ran in is gone: the next start makes a new one.
+    EXPECT_FALSE(UI::LuaManager::Instance()->lua()->GetTable("UIManager"));
     EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), nullptr);
 
     // A clean-up with no UI client left sends nothing.
     LaunchSequence::Instance()->CleanUp();
-    EXPECT_EQ(UI::LuaManager::Instance()->lua()->GetValue("sent").ToText(), "CmdDestroyUI;");
+    EXPECT_EQ(sent(), 1);
 }
 
 }  // namespace

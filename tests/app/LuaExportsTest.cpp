@@ -2,6 +2,7 @@
 
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
+#include "common/ScriptBundles.h"
 #include "engine/EngineLauncher.h"
 #include "engine/GameInstance.h"
 #include "engine/LocalDataManager.h"
@@ -230,7 +231,9 @@ TEST_F(LuaExportsTest, ShellQueriesAndRestartFromLua) {
     EXPECT_EQ(Eval("UI.UIInterface.GetFPS()").AsInteger(), 57);
     EXPECT_EQ(Eval("UI.UIInterface.GetPing()").AsInteger(), 33);
 
-    Lua("LoginController = { serverValues = { { host = 'alpha', port = 1001 } } }");
+    const char* servers = "LoginController = { serverValues = { { host = 'alpha', port = 1001 } } }";
+    Testing::WriteScriptBundles(dataDir / "packaged", {{"main.bundle", {{"Main.lua", servers}}}});
+    Host::Application::SetStreamingAssetsPath((dataDir / "packaged").string());
     auto* launcher = Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
     for (int i = 0; i < 20 && !Engine::GameInstance::Instance()->GetWorld(); ++i) loop->Step(1);
     ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);

@@ -22,10 +22,10 @@ using UI::UIGameClient;
 class UIGameClientTest : public Testing::EngineFrame {
 protected:
     UIGameClientTest() {
-        client.luaInitialised = true;
         Lua("sent = '' UIManager = { Command = function(name, ...)"
             "  local args = {...} sent = sent .. name .. '(' .. table.concat(args, ',') .. ');' end }"
             "UserDataMgr = { data = { chief = { uid = 4021 } } } RoomDataMgr = { curRoomId = '88' }");
+        client.StartUp();
     }
     std::string Sent() const { return UI::LuaManager::Instance()->lua()->GetValue("sent").ToText(); }
     void ClearSent() { Lua("sent = ''"); }
@@ -156,7 +156,7 @@ TEST_F(UIGameClientTest, ConnectBattleWithoutThePlayerOrRoomTablesChangesNothing
 }
 
 TEST_F(UIGameClientTest, StartersRunBeforeTheLuaClientStartsAndWithoutItsModes) {
-    client.luaInitialised = false;
+    client.Dispose();
     Testing::LogCapture logs;
     UIGameClient::StartUnloadBattle();
     EXPECT_EQ(Sent(), "");  // commands before the Lua client started are dropped

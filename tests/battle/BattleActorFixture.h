@@ -26,8 +26,8 @@
 namespace Testing {
 
 // State rows: 11 tint of 4 entries with effect "fx/stun" (type 3006), 12 tint of 1 entry (type 2001),
-// 13 skin with effect "fx/glow" (type 1001), 14 a second tint (type 2002), 15 same type as 11 with
-// effect "fx/other", 16 stand (type 3007) without effect.
+// 13 skin with effect "fx/glow" (type 1001), 14 a second tint of 5 entries (type 2002), 15 same type as 11
+// with effect "fx/other", 16 stand (type 3007) without effect, 17 tint of 4 entries (type 2003).
 class BattleActorFixture : public TableFixture {
 protected:
     void SetUp() override {
@@ -103,10 +103,11 @@ protected:
             for (int c : discolor) row->add_discolor(c);
             row->set_skinid(skin);
         };
-        state(11, 3006, "fx/stun", {1, 0x1FF, 0x22, 0x33}, 0);
+        state(11, 3006, "fx/stun", {0x1FF, 0x22, 0x33, 0x44}, 0);
         state(12, 2001, "", {7}, 0);
         state(13, 1001, "fx/glow", {}, 5);
-        state(14, 2002, "", {1, 9, 9, 9, 9}, 0);
+        state(14, 2002, "", {9, 8, 7, 6, 5}, 0);
+        state(17, 2003, "", {255, 220, 0, 255}, 0);  // the attack-speed buff's colour list
         state(15, 3006, "fx/other", {}, 0);
         state(16, 3007, "", {}, 0);
         WritePackaged(states);

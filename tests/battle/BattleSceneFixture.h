@@ -7,6 +7,7 @@
 #include "battle/BattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/data/BattleDataMgr.h"
+#include "battle/ports/ProgramPorts.h"
 #include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Application.h"
@@ -89,7 +90,7 @@ protected:
         scene.reset();
         MainLogic::Dispose();
         MainLogic::SetEntries(std::nullopt);
-        Quor::BaseBattleScene::SetDefaultPorts({});
+        Quor::BaseBattleScene::SetDefaultPorts(Quor::ProgramPorts());
         if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
         Engine::ConfigDataGroupBase::DisposeAll();
         g_sceneJournal = nullptr;

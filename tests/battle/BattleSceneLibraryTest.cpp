@@ -1,153 +1,165 @@
-// End to end without GL: the battle scene, the battle world, the bridge and the real libHalvex.so in
-// script mode play a recorded battle from the token answer to the end line. The test stands in for the
-// battle connection: it applies each received message as the battle handler does, then hands the raw
-// frame to the library, then ticks the scene.
+// End to end through the program's paths: the Lua starter of a networked battle, the battle
+// connection with its handler, receivers and senders, the battle scene with the program's ports, the
+// bridge and the real libHalvex.so in rules mode, the command processors and the actors, against the
+// battle test server on loopback (its second seat idle). From the login to the end line, once in rules
+// mode and once with a script of recorded lines.
+#include "app/SDKManager.h"
+#include "app/UIGameClient.h"
+#include "app/VersionManager.h"
 #include "battle/BattleScene.h"
-#include "battle/BattleSceneFixture.h"
+#include "battle/MainLogic.h"
+#include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "common/BattleServerProcess.h"
 #include "common/LogCapture.h"
-#include "net/codec/MemoryStream.h"
-#include "net/codec/ProtoWriter.h"
-#include "net/messages/BattleFrame.h"
-#include "net/messages/MsgHero.h"
-#include "net/messages/MsgLoginBSRate.h"
-#include "net/messages/MsgUserToken.h"
+#include "common/NetFixture.h"
+#include "config/ConfigDataGroupBase.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using State = Quor::BaseBattleScene::BattleState;
 
-std::vector<std::uint8_t> Frame(int msgId, const GameMsg::BattleRecord& record) {
-    NetDriver::MemoryStream stream(256);
-    {
-        NetDriver::ProtoWriter writer(stream);
-        EXPECT_TRUE(record.Write(writer));
-    }
-    std::vector<std::uint8_t> frame(NetDriver::BattleFrame::HEAD_SIZE + static_cast<std::size_t>(stream.Length()));
-    NetDriver::BattleFrame::WriteHead(frame.data(), stream.Length(), msgId);
-    std::copy(stream.Data(), stream.Data() + stream.Length(), frame.begin() + NetDriver::BattleFrame::HEAD_SIZE);
-    return frame;
-}
-
-GameMsg::MsgLoginBSRate LoginRate(GameMsg::MsgLoginBSRate::ACTIONTYPE action) {
-    GameMsg::MsgLoginBSRate m;
-    m.Action = action;
-    return m;
-}
-
-std::vector<std::uint8_t> Tick(std::uint32_t n) {
-    std::vector<std::uint8_t> frame(NetDriver::BattleFrame::HEAD_SIZE + 2);
-    NetDriver::BattleFrame::WriteHead(frame.data(), 2, 1006);
-    frame[4] = 0x08;
-    frame[5] = static_cast<std::uint8_t>(n);
-    return frame;
-}
-
-class BattleSceneLibraryTest : public Testing::BattleSceneFixture {
+class BattleSceneLibraryTest : public Testing::NetFixture {
 protected:
-    BattleSceneLibraryTest() : BattleSceneFixture(true) {
-        script_ = dataDir / "battle-script.txt";
-        std::ofstream(script_) << "0\t44,0,0\n"
-                                  "3\t64,3,1\n"
-                                  "5\t64,5,2\n"
-                                  "8\t65,8,0\n"
-                                  "12\t66,12,1\n"
-                                  "13\t44,13,0\n";
-        setenv("HALVEX_SCRIPT", script_.c_str(), 1);
+    BattleSceneLibraryTest() {
+        // The real bridge and library, in rules mode.
+        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
+        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
+        unsetenv("HALVEX_SCRIPT");
+        MainLogic::SetEntries(std::nullopt);
+        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
+        sdk.Init();
+        ResetVersionManager();
+        Engine::ConfigDataGroupBase::DisposeAll();
+        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
+        BattleDataMgr::ReleaseDisposed();
+        Lua("UserDataMgr = { data = { chief = { uid = 'player-1' } } } RoomDataMgr = { curRoomId = 'room' }");
     }
-    ~BattleSceneLibraryTest() override { unsetenv("HALVEX_SCRIPT"); }
+    ~BattleSceneLibraryTest() override {
+        unsetenv("HALVEX_SCRIPT");
+        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
+        MainLogic::Dispose();
+        BattleDataMgr::ReleaseDisposed();
+        Engine::ConfigDataGroupBase::DisposeAll();
+        ResetVersionManager();
+    }
+    static void ResetVersionManager() {
+        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
+            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
+    }
 
-    // What the battle handler does with one received message, then the raw frame for the library.
-    void Receive(const std::vector<std::uint8_t>& frame, const GameMsg::BattleRecord* record = nullptr) {
-        BattleDataMgr* data = BattleDataMgr::Instance();
-        if (auto* token = dynamic_cast<const GameMsg::MsgUserToken*>(record)) {
-            if (token->Action == GameMsg::MsgUserToken::ACTION_OK) {
-                data->ClearHeroesInfo();
-                data->isCheckToken = true;
-            }
-        } else if (auto* hero = dynamic_cast<const GameMsg::MsgHero*>(record)) {
-            data->SetBattleData(hero->Infolist, static_cast<int>(hero->RndSeed));
-        } else if (auto* rate = dynamic_cast<const GameMsg::MsgLoginBSRate*>(record)) {
-            if (rate->Action == GameMsg::MsgLoginBSRate::ACTION_ALL_USER) {
-                data->isAllUser = true;
-                scene->InitBattleWorld();
-            } else if (rate->Action == GameMsg::MsgLoginBSRate::ACTION_INS_START_BAT) {
-                scene->StartBattle(rate->IsClientReconnect != 0);
-            }
+    Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
+
+    // Real-time engine frames until `done` or `seconds` have passed; false on time-out.
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        auto last = Clock::now();
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const auto now = Clock::now();
+            Frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            for (std::string& s : TakeSent()) sent.push_back(std::move(s));
+            if (done()) return true;
         }
-        MainLogic::OnRcvMsg(frame.data(), static_cast<std::uint32_t>(frame.size()));
+        return false;
     }
+    bool SentHas(const std::string& s) const { return std::find(sent.begin(), sent.end(), s) != sent.end(); }
 
-    std::filesystem::path script_;
+    Engine::SDKManager sdk;
+    std::vector<std::string> sent;
 };
 
-TEST_F(BattleSceneLibraryTest, ARecordedBattlePlaysFromTheTokenAnswerToTheEnd) {
-    Data()->selfPsUser = "me";
-    scene = std::make_unique<Quor::BattleScene>();
-    scene->InitGame(Engine::FURL{"", 0, "Quor.BattleScene", 1});
+TEST_F(BattleSceneLibraryTest, ALoggedInBattleLoadsStartsPlaysAndEndsOnASurrender) {
+    Testing::BattleServerProcess server(
+        {"--tokens", "room", "--players", "2", "--idle", "1", "--seed", "777", "--time-limit", "60"});
     Testing::LogCapture log;
-    scene->StartPlay();
+    UI::UIGameClient::StartConnectBattle("127.0.0.1", server.Port(), 1);
+    ASSERT_NE(Scene(), nullptr) << "the program's battle scene is the battle world's game mode";
+
+    // Login, rosters, world, preload, 1004 rate-done from the scene, the server's start.
+    ASSERT_TRUE(RunUntil([&] { return Scene()->State() == State::Play; }, 15.0))
+        << "state " << static_cast<int>(Scene()->State());
+    BattleDataMgr* data = BattleDataMgr::Instance();
+    ASSERT_EQ(data->HeroesInfo.size(), 2u);
+    EXPECT_EQ(data->OwnCamp(), 1) << "the idle seat is camp 0";
+    EXPECT_EQ(data->RandomSeed(), 777);
+    EXPECT_TRUE(SentHas("CmdEndLoading()"));
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    ASSERT_NE(world, nullptr);
+
+    // The library's rules create monsters on both lanes once the first wave is due.
+    ASSERT_TRUE(RunUntil([&] { return world->Monsters().GetCampActiveCount() > 0; }, 15.0))
+        << "frame " << world->FrameRate();
+    EXPECT_GT(world->FrameRate(), 0);
+
+    // The surrender goes out through the scene's link; the server's 1009 reaches the library, whose
+    // end line ends the scene with the other camp winning.
+    Scene()->Ports().link->SendSurrender();
+    ASSERT_TRUE(RunUntil([&] { return Scene()->State() == State::End; }, 10.0));
+    EXPECT_EQ(data->battleState, MsgBattleState::End);
+    EXPECT_TRUE(log.Has(Host::LogType::Log, "Battle end, win camp 0"));
+    EXPECT_TRUE(SentHas("CmdBattleEnd(1)"));
+    EXPECT_FALSE(log.Has(Host::LogType::Error, "process cmd error"));
+    EXPECT_FALSE(log.Has(Host::LogType::Error, "dont process"));
+    EXPECT_FALSE(log.Has(Host::LogType::Error, "InitBattleWorld failed"));
+}
+
+TEST_F(BattleSceneLibraryTest, ARecordedBattlePlaysItsCatchUpAndEndLinesAtTheServersFrames) {
+    const auto script = dataDir / "battle-script.txt";
+    std::filesystem::create_directories(dataDir);
+    std::ofstream(script) << "0\t44,0,0\n"
+                             "3\t64,3,1\n"
+                             "5\t64,5,2\n"
+                             "8\t65,8,0\n"
+                             "12\t66,12,1\n"
+                             "13\t44,13,0\n";
+    setenv("HALVEX_SCRIPT", script.c_str(), 1);
+    Testing::BattleServerProcess server({"--tokens", "room", "--players", "2", "--idle", "1", "--time-limit", "60"});
+    Testing::LogCapture log;
+    UI::UIGameClient::StartConnectBattle("127.0.0.1", server.Port(), 1);
+    ASSERT_NE(Scene(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Scene()->State() == State::Play; }, 15.0));
     ASSERT_TRUE(MainLogic::IsOpen()) << "the real library in script mode";
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    ASSERT_NE(world, nullptr);
 
-    GameMsg::MsgUserToken token;
-    token.Action = GameMsg::MsgUserToken::ACTION_OK;
-    token.PsUser = "me";
-    Receive(Frame(1003, token), &token);
-    GameMsg::MsgHero heroes;
-    heroes.RndSeed = 31337;
-    heroes.Infolist = {Testing::Roster(10, "rival", 0), Testing::Roster(11, "me", 1)};
-    Receive(Frame(1005, heroes), &heroes);
-    EXPECT_EQ(Data()->OwnCamp(), 1);
-    Receive(Tick(1));  // a server tick before the start moves nothing
-    const auto allUsers = LoginRate(GameMsg::MsgLoginBSRate::ACTION_ALL_USER);
-    Receive(Frame(1004, allUsers), &allUsers);
-    ASSERT_EQ(scene->State(), State::WaitToken);
-    ASSERT_NE(World(), nullptr);
-    EXPECT_EQ(World()->Random().Seed(), 31337);
-
-    // The loading screen counts until the preload ends and the scene says it is done.
-    for (int i = 0; i < 30 && Index("link.SendRateDone") < 0; ++i) scene->Tick(0.1f);
-    ASSERT_EQ(scene->State(), State::WaitDone);
-    const auto start = LoginRate(GameMsg::MsgLoginBSRate::ACTION_INS_START_BAT);
-    Receive(Frame(1004, start), &start);
-    ASSERT_EQ(scene->State(), State::Play);
-    EXPECT_EQ(World()->FrameRate(), 0);
-
-    std::vector<bool> rendering;
-    for (std::uint32_t n = 2; n <= 20 && scene->State() == State::Play; ++n) {
-        Receive(Tick(n));
-        scene->Tick(0.1f);
-        rendering.push_back(World()->IsPlayRender());
+    // The render flag at each frame the world reaches: off from the catch-up's start to its end.
+    std::vector<std::pair<int, bool>> reached;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (reached.empty() || reached.back().first != world->FrameRate())
+                reached.emplace_back(world->FrameRate(), world->IsPlayRender());
+            return Scene()->State() == State::End;
+        },
+        10.0));
+    EXPECT_EQ(world->FrameRate(), 12) << "the end line's frame";
+    for (const auto& [frame, render] : reached) {
+        if (frame < 1) continue;
+        EXPECT_EQ(render, frame < 3 || frame >= 5) << "frame " << frame;
     }
-    EXPECT_EQ(scene->State(), State::End);
-    EXPECT_EQ(Data()->battleState, MsgBattleState::End);
-    EXPECT_EQ(World()->FrameRate(), 12) << "the end line's frame";
-    ASSERT_EQ(rendering.size(), 12u);
-    EXPECT_EQ(rendering, (std::vector<bool>{true, true, false, false, true, true, true, true, true, true, true, true}));
-    EXPECT_EQ(World()->Summoners().GetCampActiveCount(0) + World()->Summoners().GetCampActiveCount(1), 2);
-    const long disconnect = Index("link.Disconnect");
-    ASSERT_GE(disconnect, 0);
-    EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 1], "link.ActiveClose");
-    ASSERT_TRUE(ports.zoomOutDone);
-    ports.zoomOutDone();
-    EXPECT_EQ(Lines("lua.CmdBattleEnd"), (std::vector<std::string>{"lua.CmdBattleEnd 1"}));
+    EXPECT_TRUE(log.Has(Host::LogType::Log, "Battle end, win camp 1"));
+    EXPECT_TRUE(SentHas("CmdBattleEnd(1)"));
+    EXPECT_EQ(world->Summoners().GetCampActiveCount(0) + world->Summoners().GetCampActiveCount(1), 2);
 
-    // Nothing after the end line: further ticks leave the world where it ended.
-    Receive(Tick(30));
-    scene->Tick(0.1f);
-    EXPECT_EQ(World()->FrameRate(), 12);
+    // Nothing after the end line: the world stays where it ended.
+    RunUntil([] { return false; }, 0.5);
+    EXPECT_EQ(world->FrameRate(), 12);
     EXPECT_FALSE(log.Has(Host::LogType::Error, "process cmd error"));
     EXPECT_FALSE(log.Has(Host::LogType::Error, "Frame Error"));
-    EXPECT_FALSE(log.Has(Host::LogType::Error, "dont process"));
-
-    scene.reset();
-    EXPECT_FALSE(MainLogic::IsOpen());
-    EXPECT_EQ(World(), nullptr);
 }
 
 }  // namespace

@@ -300,17 +300,76 @@ TEST_F(BattleSceneTest, NoRosterOfTheLocalPlayerRefusesTheBattle) {
 }
 
 TEST_F(BattleSceneTest, EndCommandClosesTheConnectionAndEndsEvenWhileLoading) {
-    Open(1);
-    Data()->isAllUser = true;
-    ASSERT_TRUE(scene->InitBattleWorld());
-    ASSERT_EQ(scene->State(), State::WaitToken);
-    SceneEmit("66,0,1");
-    scene->Tick(0.1f);
-    EXPECT_EQ(scene->State(), State::End);
-    const long disconnect = Index("link.Disconnect");
-    ASSERT_GE(disconnect, 0);
-    EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 1], "link.ActiveClose");
-    EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 2], "camera.PlayOutAnimation");
+    // The winner field names no camp of the battle in the last two: the battle still ends.
+    for (const char* line : {"66,0,1", "66,0,-1", "66,0,7"}) {
+        SCOPED_TRACE(line);
+        journal.clear();
+        Open(1);
+        Data()->isAllUser = true;
+        ASSERT_TRUE(scene->InitBattleWorld());
+        ASSERT_EQ(scene->State(), State::WaitToken);
+        SceneEmit(line);
+        scene->Tick(0.1f);
+        EXPECT_EQ(scene->State(), State::End);
+        const long disconnect = Index("link.Disconnect");
+        ASSERT_GE(disconnect, 0);
+        EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 1], "link.ActiveClose");
+        EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 2], "camera.PlayOutAnimation");
+        scene.reset();
+        MainLogic::SetEntries(Testing::SceneFakeEntries());
+    }
+}
+
+TEST_F(BattleSceneTest, ALibraryThatDoesNotStartFailsTheBattleAndEndsIt) {
+    struct Case {
+        const char* name;
+        void (*spoil)(MainLogicEntries&);
+        const char* log;
+    };
+    const Case cases[] = {
+        {"missing entry point", [](MainLogicEntries& e) { e.OnRcvMsg = nullptr; },
+         "MainLogic.Init failed: no entry point MainLogic_OnRcvMsg in the battle library"},
+        {"other version", [](MainLogicEntries& e) { e.ApiVersion = [] { return HALVEX_API_VERSION + 1; }; },
+         "MainLogic.Init failed: battle library version"},
+        {"battle init refuses",
+         [](MainLogicEntries& e) { e.BattleInit = [](int32_t, RecvMainLogicCallBack) { return 3; }; },
+         "MainLogic_BattleInit refused battle type 1: 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        MainLogicEntries entries = Testing::SceneFakeEntries();
+        c.spoil(entries);
+        MainLogic::SetEntries(entries);
+        Testing::LogCapture log;
+        Open(1);
+        EXPECT_FALSE(MainLogic::IsOpen());
+        EXPECT_TRUE(log.Has(LogType::Error, c.log));
+        EXPECT_TRUE(log.Has(LogType::Error, "StartPlay failed:the battle library did not start,battleType:1"));
+        EXPECT_EQ(scene->State(), State::End);
+        EXPECT_EQ(Data()->battleState, MsgBattleState::End);
+        EXPECT_EQ(Lines("lua.CmdBattleLoadFailed"),
+                  std::vector<std::string>{"lua.CmdBattleLoadFailed the battle library did not start"});
+        EXPECT_TRUE(Lines("lua.CmdStartLoading").empty());
+        const long disconnect = Index("link.Disconnect");
+        ASSERT_GE(disconnect, 0);
+        EXPECT_EQ(journal[static_cast<std::size_t>(disconnect) + 1], "link.ActiveClose");
+
+        // The server's later messages find an ended battle: nothing is built, loaded or started.
+        Data()->isCheckToken = true;
+        Data()->isAllUser = true;
+        EXPECT_FALSE(scene->InitBattleWorld());
+        EXPECT_EQ(World(), nullptr);
+        scene->StartBattle(false);
+        scene->Tick(0.1f);
+        EXPECT_EQ(scene->State(), State::End);
+        EXPECT_TRUE(Lines("halvex.BattleStart").empty());
+        EXPECT_TRUE(Lines("link.SendRateDone").empty());
+        ASSERT_TRUE(ports.zoomOutDone);
+        ports.zoomOutDone();
+        EXPECT_EQ(Lines("lua.CmdBattleEnd"), std::vector<std::string>{"lua.CmdBattleEnd 1"});
+        scene.reset();
+    }
 }
 
 TEST_F(BattleSceneTest, PursueFrameSwitchesRendering) {

@@ -112,7 +112,7 @@ TEST_F(LogicCmdHandlerTest, RegistryHoldsEveryCommandNumberWithItsProcessorAndFi
         {63, "", 3, false},
         {64, "CmdPursueFrame", 3, false},
         {65, "CmdRandomGet", 3, false},
-        {66, "CmdInsEnd", 3, true},
+        {66, "CmdInsEnd", 3, false},
         {67, "CmdModPlayerRanking", 5, true},
         {68, "CmdSelectAtkPlayer", 3, true},
         {69, "CmdModPhase", 3, false},
@@ -249,6 +249,34 @@ TEST_F(LogicCmdHandlerTest, TutorialBattlesIgnoreTheOtherCampsMonsterAndLifeLine
         g_seen.clear();
         handler.ProcessCmd(c.line);
         EXPECT_EQ(g_seen.size(), c.processed ? 1u : 0u) << c.battleType << " " << c.line;
+    }
+}
+
+TEST_F(LogicCmdHandlerTest, TheTutorialFilterFollowsTheOwnCampForEachNumberItFilters) {
+    const std::set<int> filtered = {21, 22, 23, 24, 25, 26, 62};
+    const int numbers[] = {21, 22, 23, 24, 25, 26, 62, 27, 28, 61, 1, 5};
+    std::map<int, Quor::CmdProcesserFactory> makers;
+    for (int cmd : numbers) makers[cmd] = &Make<RecordingProcesser>;
+    const auto table = TableWith(makers);
+    for (int battleType : {4, 5, 7, 1}) {
+        for (int ownCamp : {1, 0}) {
+            BattleDataMgr::Instance()->SetBattleType(battleType);
+            BattleDataMgr::Instance()->SetOwnCamp(ownCamp);
+            LogicCmdHandler handler(table);
+            for (int cmd : numbers) {
+                for (int camp : {0, 1}) {
+                    // Every field the number's processor reads, zero but for the camp.
+                    std::string line = std::to_string(cmd) + ",41," + std::to_string(camp);
+                    for (int field = 3; field < handler.Info(cmd)->minFields; ++field) line += ",0";
+                    g_seen.clear();
+                    handler.ProcessCmd(line);
+                    const bool tutorial = battleType != 1;
+                    const bool dropped = tutorial && camp != ownCamp && filtered.count(cmd);
+                    EXPECT_EQ(g_seen.size(), dropped ? 0u : 1u)
+                        << "type " << battleType << ", own camp " << ownCamp << ": " << line;
+                }
+            }
+        }
     }
 }
 

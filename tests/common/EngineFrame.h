@@ -20,6 +20,7 @@ class EngineFrame : public ::testing::Test {
 protected:
     explicit EngineFrame(double step = 1.0 / 60.0) {
         previousData_ = Host::Application::persistentDataPath();
+        previousPackaged_ = Host::Application::streamingAssetsPath();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)
@@ -43,6 +44,7 @@ protected:
         UI::LuaManager::ReleaseDisposed();
         Host::PlayerPrefs::Reload();
         Host::Application::SetPersistentDataPath(previousData_);
+        Host::Application::SetStreamingAssetsPath(previousPackaged_);
     }
 
     // Runs Lua code in the process's state (made on first use).
@@ -54,6 +56,7 @@ protected:
 
 private:
     std::string previousData_;
+    std::string previousPackaged_;
 };
 
 }  // namespace Testing

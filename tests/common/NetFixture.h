@@ -27,7 +27,10 @@ struct SceneCalls {
 
 class RecordingBattleMode : public Engine::GameMode, public NetDriver::IBattleSceneLink {
 public:
-    void InitBattleWorld() override { SceneCalls::calls.push_back("InitBattleWorld"); }
+    bool InitBattleWorld() override {
+        SceneCalls::calls.push_back("InitBattleWorld");
+        return true;
+    }
     void StartBattle(bool reconnect) override {
         SceneCalls::calls.push_back(reconnect ? "StartBattle(reconnect)" : "StartBattle");
     }
@@ -44,10 +47,11 @@ protected:
         NetDriver::RegisterLobbyParts();
         NetDriver::RegisterBattleParts();
         SceneCalls::calls.clear();
-        client.luaInitialised = true;
         Lua("sent = '' UIManager = { Command = function(name, ...)"
-            "  local parts = {} for i, v in ipairs({...}) do parts[i] = tostring(v) end"
+            "  local parts = {} for i, v in ipairs({...}) do parts[i] = type(v) == 'function' and 'retry' or "
+            "tostring(v) end"
             "  sent = sent .. name .. '(' .. table.concat(parts, ',') .. ')\\n' end }");
+        client.StartUp();
         NetDriver::BattleLogicLink::OnRcvMsg = [this](const std::uint8_t* frame, std::uint16_t length) {
             std::lock_guard lock(framesMutex);
             frames.emplace_back(frame, frame + length);

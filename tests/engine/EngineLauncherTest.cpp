@@ -2,8 +2,10 @@
 
 #include "app/LaunchSequence.h"
 #include "app/UIGameClient.h"
+#include "app/VersionManager.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
+#include "common/ScriptBundles.h"
 #include "engine/GameInstance.h"
 #include "engine/LocalDataManager.h"
 #include "host/GameObject.h"
@@ -23,7 +25,12 @@ using Server = Engine::EngineLauncher::ServerEntry;
 class EngineLauncherTest : public Testing::EngineFrame {
 protected:
     EngineLauncherTest() {
-        Lua("LoginController = { serverValues = { {host = 'alpha', port = 1001}, {host = 'beta', port = '1002'} } }");
+        const char* servers =
+            "LoginController = { serverValues = { {host = 'alpha', port = 1001}, {host = 'beta', port = '1002'} } }";
+        Lua(servers);
+        // Each Lua start (a restart makes a new state) runs these scripts.
+        Testing::WriteScriptBundles(dataDir / "packaged", {{"main.bundle", {{"Main.lua", servers}}}});
+        Host::Application::SetStreamingAssetsPath((dataDir / "packaged").string());
     }
     Engine::EngineLauncher* Launch() {
         auto* go = Host::GameObject::Create("EngineLauncher");
@@ -131,7 +138,10 @@ TEST_F(EngineLauncherTest, RestartActionsRunOnceAfterStartWorldAndNeverOnTheFirs
     EXPECT_TRUE(actions.entries.empty());
     EXPECT_EQ(Host_(), "alpha");
 
-    Lua("LoginController = { serverValues = { {host = 'gamma', port = 2001} } }");
+    // A hot update installs new scripts; the restart's new Lua state runs them.
+    Testing::WriteScriptBundles(
+        Engine::VersionManager::Instance()->persistentDataVersionPath(),
+        {{"main.bundle", {{"Main.lua", "LoginController = { serverValues = { {host = 'gamma', port = 2001} } }"}}}});
     launcher->ReStartUp(Act<>(&actions, &ActionLog::First));
     EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), nullptr);  // the clean-up ran at once
     EXPECT_TRUE(launcher->Restarting());
@@ -142,6 +152,9 @@ TEST_F(EngineLauncherTest, RestartActionsRunOnceAfterStartWorldAndNeverOnTheFirs
     loop->Step(10);
     ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
     EXPECT_EQ(Host_(), "gamma");
+    // The installed scripts must not reach the tests that follow.
+    std::filesystem::remove_all(std::filesystem::path(Engine::VersionManager::Instance()->persistentDataVersionPath()) /
+                                "android");
     EXPECT_EQ(StartWorldCount(logs), 2);
     EXPECT_EQ(actions.entries, (std::vector<std::string>{"early", "first after gamma", "second after gamma"}));
     EXPECT_FALSE(launcher->Restarting());
@@ -159,12 +172,12 @@ TEST_F(EngineLauncherTest, RestartFromTheLuaUI) {
 
 TEST_F(EngineLauncherTest, PauseReachesTheLuaUIOnceItIsInitialised) {
     Lua("Main = { paused = {} } function Main.OnApplicationPause(p) table.insert(Main.paused, tostring(p)) end");
+    loop->SetPaused(true);  // no UI client yet: nothing reaches Lua
+    loop->SetPaused(false);
     Launch();
     RunUntilWorld();
-    loop->SetPaused(true);  // the Lua client has not started: nothing reaches it
-    loop->SetPaused(false);
     ASSERT_NE(LaunchSequence::Instance()->UIClient(), nullptr);
-    LaunchSequence::Instance()->UIClient()->luaInitialised = true;
+    EXPECT_TRUE(LaunchSequence::Instance()->UIClient()->initialised());
     loop->SetPaused(true);
     loop->SetPaused(false);
     auto* lua = UI::LuaManager::Instance()->lua();

@@ -585,6 +585,9 @@ TEST(BattleRulesTest, BadTablesOrTerrainRefuseTheBattle) {
         {"terrain with a huge coordinate", "PVPMap1.json",
          "{\"campA\":{\"cells\":[{\"x\":0,\"y\":0}],\"points\":[{\"x\":0,\"y\":0},{\"x\":2000000000,\"y\":0}]}}",
          "terrain file malformed"},
+        {"lane point at 2^31", "PVPMap1.json",
+         "{\"campA\":{\"cells\":[{\"x\":0,\"y\":0}],\"points\":[{\"x\":0,\"y\":0},{\"x\":2147483648,\"y\":0}]}}",
+         "config number out of range:PVPMap1.json,key:x"},
         {"lane of no length", "PVPMap1.json",
          "{\"campA\":{\"cells\":[{\"x\":0,\"y\":0}],\"points\":[{\"x\":5,\"y\":5},{\"x\":5,\"y\":5}]}}", "no length"},
     };
@@ -609,6 +612,52 @@ TEST(BattleRulesTest, BadTablesOrTerrainRefuseTheBattle) {
     RulesBattle skipped(kPvp, data);
     EXPECT_TRUE(skipped.battle);
     EXPECT_TRUE(skipped.Logged("row without id skipped:hero.json"));
+}
+
+TEST(BattleRulesTest, TableNumbersOutsideInt32RefuseTheBattle) {
+    struct Case {
+        const char* name;
+        const char* row;  // put before the file's rows
+        const char* log;  // null: the battle opens
+    };
+    const Case cases[] = {
+        {"hero.json", R"({"Id":99999,"Operation":2147483648})", "config number out of range:hero.json,key:Operation"},
+        {"monster.json", R"({"Id":99999,"Speed":-2147483649})", "config number out of range:monster.json,key:Speed"},
+        // Past INT64_MAX: read as signed it would wrap to -1.
+        {"heroproduce.json", R"({"Id":18446744073709551615,"Spend":1})",
+         "config number out of range:heroproduce.json,key:Id"},
+        {"hero.json", R"({"Id":99999,"Operation":2147483647})", nullptr},
+        {"monster.json", R"({"Id":99999,"Speed":-2147483648})", nullptr},
+    };
+    for (const Case& c : cases) {
+        HalvexTools::GameData data = Testing::BuiltGameData();
+        std::string table = data.Get(c.name);
+        table.insert(1, std::string(c.row) + ",");
+        data.Set(c.name, table);
+        RulesBattle b(kPvp, data);
+        if (c.log) {
+            EXPECT_FALSE(b.battle) << c.row;
+            EXPECT_TRUE(b.Logged(c.log)) << c.row;
+        } else {
+            EXPECT_TRUE(b.battle) << c.row;
+        }
+    }
+}
+
+TEST(BattleRulesTest, GlobalNumbersOutsideInt32KeepTheFallback) {
+    HalvexTools::GameData data = Testing::BuiltGameData();
+    data.Set("global.json", R"([{"Id":1,"Value":"2147483648"},{"Id":2,"Value":"-2147483649"},)"
+                            R"({"Id":3,"Value":"99999999999999999999"},{"Id":4,"Value":"2147483647"},)"
+                            R"({"Id":5,"Value":"-12"},{"Id":6,"Value":"12x"}])");
+    HalvexRules::Tables tables;
+    ASSERT_TRUE(HalvexRules::LoadTables(
+        kPvp, [&](const char* n) { return data.Get(n); }, [](const std::string&) {}, tables));
+    EXPECT_EQ(tables.GlobalNum(1, 7), 7);
+    EXPECT_EQ(tables.GlobalNum(2, 7), 7);
+    EXPECT_EQ(tables.GlobalNum(3, 7), 7);
+    EXPECT_EQ(tables.GlobalNum(4, 7), 2147483647);
+    EXPECT_EQ(tables.GlobalNum(5, 7), -12);
+    EXPECT_EQ(tables.GlobalNum(6, 7), 7);
 }
 
 TEST(BattleRulesTest, TheLaneIsMeasuredInWholeThousandths) {

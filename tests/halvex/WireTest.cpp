@@ -139,6 +139,8 @@ TEST(WireTest, BadFramesAndBodiesAreRefused) {
         {"length past the end", {0x1A, 0x05, 0x08}},
         {"unknown wire type", {0x0B, 0x01}},
         {"nested roster entry malformed", {0x1A, 0x02, 0x08, 0x80}},
+        // Field 2^32 + 1: once read as field 1 when the number was cut to 32 bits.
+        {"field number past protobuf's range", {0x88, 0x80, 0x80, 0x80, 0x80, 0x01, 0x05}},
     };
     for (const Case& c : cases) {
         HeroMsg hero;

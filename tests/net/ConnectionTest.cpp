@@ -159,20 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"0 connect", "1.25 connect", "1.25 CmdReconnect(0,true,1)", "6.5 connect",
                       "6.5 CmdReconnect(0,true,2)", "11.75 connect", "11.75 CmdReconnect(0,true,3)", "17 connect",
                       "17 CmdReconnect(0,true,4)", "22.25 connect", "22.25 CmdReconnect(0,true,5)",
-                      "27.5 CmdReconnect(0,false)", "27.5 CmdReconnectFail(0)", "27.625 CmdReconnect(0,false)"},
+                      "27.5 CmdReconnect(0,false)", "27.5 CmdReconnectFail(0,retry)", "27.625 CmdReconnect(0,false)"},
                      NetDriver::ConnectionState::Idle},
         // A battle link lost at 2 s: four attempts a second apart, each pausing the world and told
         // to the UI with the count and the limit; then the library hears of the loss and the UI gives up.
-        TimelineCase{
-            "battle world, link lost",
-            Engine::WorldType::Battle,
-            {1u << 1, 2.0},
-            10.0,
-            {"0 connect", "0.25 CmdReconnect(1,false)", "3.125 connect", "3.125 CmdReconnect(1,true,1,4)",
-             "3.125 Paused", "4.375 connect", "4.375 CmdReconnect(1,true,2,4)", "4.375 Paused", "5.625 connect",
-             "5.625 CmdReconnect(1,true,3,4)", "5.625 Paused", "6.875 connect", "6.875 CmdReconnect(1,true,4,4)",
-             "6.875 Paused", "8.125 CmdReconnect(1,false)", "8.125 CmdReconnectFail(1)", "8.25 CmdReconnect(1,false)"},
-            NetDriver::ConnectionState::Idle},
+        TimelineCase{"battle world, link lost",
+                     Engine::WorldType::Battle,
+                     {1u << 1, 2.0},
+                     10.0,
+                     {"0 connect", "0.25 CmdReconnect(1,false)", "3.125 connect", "3.125 CmdReconnect(1,true,1,4)",
+                      "3.125 Paused", "4.375 connect", "4.375 CmdReconnect(1,true,2,4)", "4.375 Paused",
+                      "5.625 connect", "5.625 CmdReconnect(1,true,3,4)", "5.625 Paused", "6.875 connect",
+                      "6.875 CmdReconnect(1,true,4,4)", "6.875 Paused", "8.125 CmdReconnect(1,false)",
+                      "8.125 CmdReconnectFail(1,retry)", "8.25 CmdReconnect(1,false)"},
+                     NetDriver::ConnectionState::Idle},
         // The second attempt comes back: the link resumes and the count starts afresh.
         TimelineCase{"battle world, link back on the second attempt",
                      Engine::WorldType::Battle,
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {1u << 1, 2.0},
                      5.0,
                      {"0 connect", "0.25 CmdReconnect(1,false)", "3.125 CmdReconnect(1,false)",
-                      "3.125 CmdReconnectFail(1)", "3.25 CmdReconnect(1,false)"},
+                      "3.125 CmdReconnectFail(1,retry)", "3.25 CmdReconnect(1,false)"},
                      NetDriver::ConnectionState::Idle}));
 
 TEST_F(ConnectionTest, ConnectIsRefusedWithoutAddressAndNotRepeatedWhileConnecting) {

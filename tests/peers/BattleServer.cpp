@@ -1,6 +1,7 @@
 // The battle test server: a small battle server over ENet on loopback for the client's tests.
 //
-//   battle_test_server [--port P] [--tokens T1,T2] [--players N] [--seed S] [--time-limit SEC] [--linger SEC]
+//   battle_test_server [--port P] [--tokens T1,T2] [--players N] [--idle K] [--seed S] [--time-limit SEC]
+//                      [--linger SEC]
 //
 // Prints "PORT <p>" once it listens (port 0 picks a free one). A login (1003) is accepted when its
 // Token is one of the tokens; once N players are in, each gets 1003 OK, the rosters and seed (1005)
@@ -10,7 +11,12 @@
 // A reconnecting player logs in again under the same user and gets the start with the reconnect
 // flag; a query (1010) is answered with the battle so far: 1010 start, the operations in as many
 // 1011 as the frame's body limit needs, 1010 over. The server exits when its players have all left
-// (for the linger time) or at the time limit.
+// (for the linger time) or at the time limit. A client that does not log in within a few seconds of
+// connecting is dropped, so silent clients cannot hold every slot. It exits with 3 when a packet it
+// created was never freed.
+// --idle K fills K of the N seats from the start with players that never connect: loaded at once,
+// they send nothing, so one client can play a battle of N seats. A direct battle's instance request
+// (1001) is answered (1002) with a new platform user id, under which the client then logs in.
 #include "net/messages/BaseStructRecv.h"
 #include "net/messages/BaseStructSend.h"
 #include "net/messages/BattleFrame.h"
@@ -20,6 +26,7 @@
 #include "net/messages/MsgHero.h"
 #include "net/messages/MsgLoginBSRate.h"
 #include "net/messages/MsgPvpInsEnd.h"
+#include "net/messages/MsgSimClientApplyInsRet.h"
 #include "net/messages/MsgSycFrameNum.h"
 #include "net/messages/MsgUserReconnectOptRet.h"
 #include "net/messages/MsgUserToken.h"
@@ -42,10 +49,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace GameMsg;
 
+// How long a connected client may take to log in.
+constexpr auto kLoginDeadline = std::chrono::seconds(3);
+
+// Packets created and not yet freed by ENet (each carries the callback that counts it off).
+int g_livePackets = 0;
+void PacketFreed(ENetPacket*) { --g_livePackets; }
+
 struct Options {
     int port = 0;
     std::set<std::string> tokens{"room"};
     int players = 1;
+    int idle = 0;
     std::uint32_t seed = 12345;
     double timeLimit = 60.0;
     double linger = 1.0;
@@ -62,7 +77,16 @@ struct Player {
 
 class Server {
 public:
-    explicit Server(const Options& options) : options_(options) {}
+    explicit Server(const Options& options) : options_(options) {
+        for (int i = 0; i < options_.idle; ++i) {
+            Player p;
+            p.psUser = "idle-" + std::to_string(i + 1);
+            p.idUser = static_cast<std::uint32_t>(players_.size() + 1);
+            p.camp = static_cast<std::uint32_t>(players_.size());
+            p.rateDone = true;
+            players_.push_back(p);
+        }
+    }
 
     bool Listen() {
         ENetAddress address{};
@@ -97,6 +121,7 @@ public:
                 nextTick = now + std::chrono::milliseconds(100);
                 Tick();
             }
+            DropSilentClients(now);
             if (ended_ && !closing_ && std::chrono::duration<double>(now - endedAt_).count() > 0.5) {
                 closing_ = true;
                 for (auto& p : players_)
@@ -107,6 +132,10 @@ public:
         }
         enet_host_flush(host_);
         enet_host_destroy(host_);
+        if (g_livePackets != 0) {
+            std::fprintf(stderr, "battle server: %d packets never freed\n", g_livePackets);
+            return 3;
+        }
         return 0;
     }
 
@@ -124,7 +153,28 @@ private:
         if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) return;
         frame.package();
         ENetPacket* packet = enet_packet_create(frame.buffer.data(), frame.buffer.size(), ENET_PACKET_FLAG_RELIABLE);
-        enet_peer_send(peer, 0, packet);
+        if (!packet) return;
+        ++g_livePackets;
+        packet->freeCallback = &PacketFreed;
+        // A peer that is no longer connected (leaving, or lost in this same service) refuses the packet,
+        // which then is ours to free.
+        if (enet_peer_send(peer, 0, packet) != 0) {
+            std::fprintf(stderr, "battle server: send of %d to a peer that left failed\n", id);
+            enet_packet_destroy(packet);
+        }
+    }
+
+    // Drops every client that connected and has not logged in within the deadline.
+    void DropSilentClients(Clock::time_point now) {
+        for (auto it = awaitingLogin_.begin(); it != awaitingLogin_.end();) {
+            if (now - it->second < kLoginDeadline) {
+                ++it;
+                continue;
+            }
+            std::fprintf(stderr, "battle server: a client that did not log in was dropped\n");
+            enet_peer_disconnect_now(it->first, 0);
+            it = awaitingLogin_.erase(it);
+        }
     }
 
     void Broadcast(int id, const BattleRecord& record) {
@@ -148,9 +198,9 @@ private:
 
     void Handle(const ENetEvent& ev) {
         switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: peers_.insert(ev.peer); break;
+            case ENET_EVENT_TYPE_CONNECT: awaitingLogin_[ev.peer] = Clock::now(); break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                peers_.erase(ev.peer);
+                awaitingLogin_.erase(ev.peer);
                 if (Player* p = ByPeer(ev.peer)) p->peer = nullptr;
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
@@ -173,6 +223,14 @@ private:
         if (length < NetDriver::BattleFrame::HEAD_SIZE || (data[0] | (data[1] << 8)) != length) return;
         const int id = data[2] | (data[3] << 8);
         switch (id) {
+            case BattleMsg::_MSG_SIM_CLIENT_APPLY_INS: {
+                MsgSimClientApplyInsRet answer;
+                answer.Result = true;
+                answer.UserPsId = {"direct-" + std::to_string(++directUsers_)};
+                Send(peer, BattleMsg::_MSG_SIM_CLIENT_APPLY_INS_RET, answer);
+                enet_host_flush(host_);
+                break;
+            }
             case BattleMsg::_MSG_USER_TOKEN: {
                 MsgUserToken token;
                 if (Decode(data, length, token)) Login(peer, token);
@@ -245,6 +303,7 @@ private:
             player->rateDone = false;
         }
         player->peer = peer;
+        awaitingLogin_.erase(peer);
         everLoggedIn_ = true;
         std::fprintf(stderr, "battle server: %s logged in (%zu of %d)\n", psUser.c_str(), players_.size(),
                      options_.players);
@@ -291,6 +350,12 @@ private:
     void RateDone(ENetPeer* peer) {
         Player* player = ByPeer(peer);
         if (!player) return;
+        // Before the roster is full no roster has gone out, so there is nothing to be ready for.
+        if (static_cast<int>(players_.size()) < options_.players) {
+            std::fprintf(stderr, "battle server: rate-done of %s before the roster is full ignored\n",
+                         player->psUser.c_str());
+            return;
+        }
         player->rateDone = true;
         MsgLoginBSRate start;
         start.Action = MsgLoginBSRate::ACTION_INS_START_BAT;
@@ -346,7 +411,7 @@ private:
 
     Options options_;
     ENetHost* host_ = nullptr;
-    std::set<ENetPeer*> peers_;
+    std::map<ENetPeer*, Clock::time_point> awaitingLogin_;  // connected, not logged in yet
     std::vector<Player> players_;
     std::vector<MsgBattleOpt> history_;
     std::uint32_t frame_ = 0;
@@ -355,6 +420,7 @@ private:
     bool ended_ = false;
     bool everLoggedIn_ = false;
     bool closing_ = false;
+    int directUsers_ = 0;
     Clock::time_point endedAt_;
 };
 
@@ -373,6 +439,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 if (!token.empty()) options.tokens.insert(token);
         } else if (arg == "--players") {
             options.players = std::atoi(value.c_str());
+        } else if (arg == "--idle") {
+            options.idle = std::atoi(value.c_str());
         } else if (arg == "--seed") {
             options.seed = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
         } else if (arg == "--time-limit") {
@@ -383,7 +451,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.port >= 0 && options.port <= 65535 && options.players > 0;
+    return options.port >= 0 && options.port <= 65535 && options.players > 0 && options.idle >= 0 &&
+           options.idle < options.players;
 }
 
 }  // namespace
@@ -392,7 +461,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: battle_test_server [--port P] [--tokens T1,T2] [--players N] [--seed S] "
+                     "usage: battle_test_server [--port P] [--tokens T1,T2] [--players N] [--idle K] [--seed S] "
                      "[--time-limit SEC] [--linger SEC]\n");
         return 2;
     }

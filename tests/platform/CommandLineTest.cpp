@@ -24,13 +24,31 @@ TEST(CommandLineTest, Options) {
     EXPECT_TRUE(drawing.headless);
     EXPECT_EQ(drawing.screenshot, "/tmp/s.png");
     EXPECT_FALSE(Host::CommandLine::Parse({}).headless);
+
+    const auto direct = Host::CommandLine::Parse({"--direct-battle", "127.0.0.1:15105"});
+    EXPECT_TRUE(direct.error.empty());
+    EXPECT_EQ(direct.directBattleHost, "127.0.0.1");
+    EXPECT_EQ(direct.directBattlePort, 15105);
+    EXPECT_TRUE(Host::CommandLine::Parse({}).directBattleHost.empty());
 }
 
 TEST(CommandLineTest, BadInputIsAnError) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames"},     {"--frames", "0"}, {"--frames", "-1"}, {"--frames", "3x"},
-        {"--frames", ""}, {"--data"},        {"--bogus"},        {"--frames", "99999999999999999999"},
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "-1"},
+        {"--frames", "3x"},
+        {"--frames", ""},
+        {"--data"},
+        {"--bogus"},
+        {"--frames", "99999999999999999999"},
         {"--screenshot"},
+        {"--direct-battle", "127.0.0.1"},
+        {"--direct-battle", ":15105"},
+        {"--direct-battle", "h:0"},
+        {"--direct-battle", "h:65536"},
+        {"--direct-battle", "h:12x"},
+        {"--direct-battle", "h:"},
     };
     for (const auto& args : cases) {
         const auto o = Host::CommandLine::Parse(args);

@@ -185,6 +185,7 @@ TEST_F(ZebTest, RefusesUnsafeEntriesAndWritesNothing) {
         {"../up.txt", "x"},
         {"a/../../up.txt", "x"},
         {"a\\..\\up.txt", "x"},
+        {"a\\b.txt", "x"},
         {"a/..", "x"},
         {"..", "x"},
         {"a/../", ""},

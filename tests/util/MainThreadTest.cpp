@@ -1,5 +1,7 @@
 #include "util/MainThread.h"
 
+#include "battle/ports/ActorViews.h"
+#include "battle/ports/LuaCommandSink.h"
 #include "engine/EventDispatcher.h"
 #include "engine/LocalDataManager.h"
 
@@ -40,8 +42,12 @@ TEST(MainThreadDeathTest, MainThreadClassesAssertOffTheMainThread) {
                  "EventDispatcher called off the main thread");
     EXPECT_DEATH(OnOtherThread([] { Engine::LocalDataManager().GetLocalDataStr("key"); }),
                  "LocalDataManager::GetLocalDataStr called off the main thread");
+    EXPECT_DEATH(OnOtherThread([] { Quor::LuaCommandSink::Call("CmdDisplayBossCd", {}); }),
+                 "LuaCommandSink::Call called off the main thread");
+    EXPECT_DEATH(OnOtherThread([] { Quor::FxManager::Instance(); }), "FxManager::Instance called off the main thread");
     // And nothing fires on the main thread.
     Engine::EventDispatcher().DispatchEvent(1);
+    Quor::LuaCommandSink::Call("CmdDisplayBossCd", {});
 #endif
 }
 

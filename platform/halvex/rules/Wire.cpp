@@ -4,94 +4,27 @@ namespace HalvexRules {
 
 namespace {
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t len) : p_(data), end_(data + len) {}
+using Halvex::ProtoFields;
 
-    bool AtEnd() const { return p_ == end_; }
+// Protobuf's int32 and uint32 keep the low 32 bits of a varint.
+std::uint32_t U32(const ProtoFields& f) { return static_cast<std::uint32_t>(f.Value()); }
+std::int32_t I32(const ProtoFields& f) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(f.Value())); }
 
-    bool Varint(std::uint64_t& value) {
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (p_ == end_) return false;
-            const std::uint8_t b = *p_++;
-            value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if (!(b & 0x80)) return true;
-        }
-        return false;
-    }
-
-    bool U32(std::uint32_t& value) {
-        std::uint64_t v;
-        if (!Varint(v)) return false;
-        value = static_cast<std::uint32_t>(v);
-        return true;
-    }
-
-    bool I32(std::int32_t& value) {
-        std::uint64_t v;
-        if (!Varint(v)) return false;
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-        return true;
-    }
-
-    // A length-delimited value: its bytes.
-    bool Bytes(const std::uint8_t*& data, std::size_t& len) {
-        std::uint64_t n;
-        if (!Varint(n)) return false;
-        if (n > static_cast<std::uint64_t>(end_ - p_)) return false;
-        data = p_;
-        len = static_cast<std::size_t>(n);
-        p_ += len;
-        return true;
-    }
-
-    bool Skip(std::uint32_t wireType) {
-        std::uint64_t v;
-        const std::uint8_t* d;
-        std::size_t n;
-        switch (wireType) {
-            case 0: return Varint(v);
-            case 1: return Advance(8);
-            case 2: return Bytes(d, n);
-            case 5: return Advance(4);
-            default: return false;
-        }
-    }
-
-private:
-    bool Advance(std::size_t n) {
-        if (n > static_cast<std::size_t>(end_ - p_)) return false;
-        p_ += n;
-        return true;
-    }
-
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
-};
-
-// Reads every field; `field` answers 1 when it took the field, 0 to skip it, -1 on an error.
+// Reads every field of a body; `field` takes the fields it knows and answers false on a malformed one.
 template <class F>
 bool ReadFields(const std::uint8_t* data, std::size_t len, F&& field) {
-    Reader r(data, len);
-    while (!r.AtEnd()) {
-        std::uint64_t key;
-        if (!r.Varint(key)) return false;
-        const auto number = static_cast<std::uint32_t>(key >> 3);
-        const auto wire = static_cast<std::uint32_t>(key & 7);
-        if (number == 0) return false;
-        const int taken = field(r, number, wire);
-        if (taken < 0) return false;
-        if (taken == 0 && !r.Skip(wire)) return false;
-    }
-    return true;
+    ProtoFields f(data, len);
+    while (f.Next())
+        if (!field(f)) return false;
+    return !f.Failed();
 }
 
-int Take(bool ok) { return ok ? 1 : -1; }
+// A length-delimited field's bytes.
+const std::uint8_t* Data(const ProtoFields& f) { return reinterpret_cast<const std::uint8_t*>(f.Bytes().data()); }
 
 class Writer {
 public:
-    explicit Writer(std::uint16_t id) : id_(id) { bytes_.resize(4); }
+    explicit Writer(std::uint16_t id) : id_(id) { bytes_.resize(Halvex::kFrameHead); }
 
     void Varint(std::uint64_t v) {
         while (v >= 0x80) {
@@ -121,7 +54,7 @@ public:
     }
 
     // The body without a head.
-    std::vector<std::uint8_t> Body() const { return {bytes_.begin() + 4, bytes_.end()}; }
+    std::vector<std::uint8_t> Body() const { return {bytes_.begin() + Halvex::kFrameHead, bytes_.end()}; }
 
     std::vector<std::uint8_t> Frame() {
         const auto total = static_cast<std::uint16_t>(bytes_.size());
@@ -138,45 +71,42 @@ private:
 };
 
 bool DecodeHeroInfo(const std::uint8_t* data, std::size_t len, HeroInfo& info) {
-    return ReadFields(data, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        std::uint32_t v;
-        if (number == 2) {
-            if (wire != 2) return 0;
-            const std::uint8_t* text;
-            std::size_t n;
-            if (!r.Bytes(text, n)) return -1;
-            info.psUser.assign(reinterpret_cast<const char*>(text), n);
-            return 1;
+    return ReadFields(data, len, [&](const ProtoFields& f) {
+        if (f.Field() == 2 && f.Wire() == 2) {
+            info.psUser.assign(f.Bytes());
+            return true;
         }
-        if (wire != 0) return 0;
-        switch (number) {
-            case 1: return Take(r.U32(info.userId));
-            case 3: return Take(r.U32(info.camp));
-            case 4: return Take(r.U32(info.life));
-            case 5: return Take(r.U32(info.money));
-            case 6: return r.U32(v) ? (info.heroTypeId.push_back(v), 1) : -1;
-            case 7: return r.U32(v) ? (info.heroLev.push_back(v), 1) : -1;
-            case 8: return r.U32(v) ? (info.initiativeTalentId.push_back(v), 1) : -1;
-            case 9: return r.U32(v) ? (info.passiveTalentId.push_back(v), 1) : -1;
-            case 10: return Take(r.U32(info.criteBase));
-            case 11: return Take(r.U32(info.criteBaseEx));
-            default: return 0;
+        if (f.Wire() != 0) return true;
+        switch (f.Field()) {
+            case 1: info.userId = U32(f); break;
+            case 3: info.camp = U32(f); break;
+            case 4: info.life = U32(f); break;
+            case 5: info.money = U32(f); break;
+            case 6: info.heroTypeId.push_back(U32(f)); break;
+            case 7: info.heroLev.push_back(U32(f)); break;
+            case 8: info.initiativeTalentId.push_back(U32(f)); break;
+            case 9: info.passiveTalentId.push_back(U32(f)); break;
+            case 10: info.criteBase = U32(f); break;
+            case 11: info.criteBaseEx = U32(f); break;
+            default: break;
         }
+        return true;
     });
 }
 
 bool DecodeOptFields(const std::uint8_t* data, std::size_t len, OptMsg& out) {
-    return ReadFields(data, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (wire != 0) return 0;
-        switch (number) {
-            case 1: return Take(r.I32(out.action));
-            case 2: return Take(r.U32(out.frameNum));
-            case 3: return Take(r.U32(out.idUser));
-            case 4: return Take(r.U32(out.data1));
-            case 5: return Take(r.U32(out.data2));
-            case 6: return Take(r.U32(out.data3));
-            default: return 0;
+    return ReadFields(data, len, [&](const ProtoFields& f) {
+        if (f.Wire() != 0) return true;
+        switch (f.Field()) {
+            case 1: out.action = I32(f); break;
+            case 2: out.frameNum = U32(f); break;
+            case 3: out.idUser = U32(f); break;
+            case 4: out.data1 = U32(f); break;
+            case 5: out.data2 = U32(f); break;
+            case 6: out.data3 = U32(f); break;
+            default: break;
         }
+        return true;
     });
 }
 
@@ -193,50 +123,45 @@ void WriteOptFields(Writer& w, const OptMsg& msg) {
 
 bool SplitFrame(const std::uint8_t* frame, std::size_t len, std::uint16_t& id, const std::uint8_t*& body,
                 std::size_t& bodyLen) {
-    if (!frame || len < 4) return false;
-    const std::size_t total = static_cast<std::size_t>(frame[0]) | (static_cast<std::size_t>(frame[1]) << 8);
-    if (total != len || len - 4 > kMaxFrameBody) return false;
-    id = static_cast<std::uint16_t>(frame[2] | (frame[3] << 8));
-    body = frame + 4;
-    bodyLen = len - 4;
+    const auto view = Halvex::ReadFrame(frame, len);
+    if (!view) return false;
+    id = static_cast<std::uint16_t>(view->msgId);
+    body = view->body;
+    bodyLen = view->bodyLength;
     return true;
 }
 
 bool DecodeHero(const std::uint8_t* body, std::size_t len, HeroMsg& out) {
     out = HeroMsg{};
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (number == 3 && wire == 2) {
-            const std::uint8_t* data;
-            std::size_t n;
-            if (!r.Bytes(data, n)) return -1;
-            return Take(DecodeHeroInfo(data, n, out.infos.emplace_back()));
-        }
-        if (wire != 0) return 0;
-        if (number == 1) return Take(r.U32(out.frameNum));
-        if (number == 2) return Take(r.U32(out.rndSeed));
-        return 0;
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Field() == 3 && f.Wire() == 2) return DecodeHeroInfo(Data(f), f.Bytes().size(), out.infos.emplace_back());
+        if (f.Wire() != 0) return true;
+        if (f.Field() == 1) out.frameNum = U32(f);
+        if (f.Field() == 2) out.rndSeed = U32(f);
+        return true;
     });
 }
 
 bool DecodeLoginRate(const std::uint8_t* body, std::size_t len, LoginRateMsg& out) {
     out = LoginRateMsg{};
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (wire != 0) return 0;
-        switch (number) {
-            case 1: return Take(r.U32(out.idUser));
-            case 2: return Take(r.I32(out.action));
-            case 3: return Take(r.U32(out.battleTime));
-            case 4: return Take(r.U32(out.isClientReconnect));
-            default: return 0;
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Wire() != 0) return true;
+        switch (f.Field()) {
+            case 1: out.idUser = U32(f); break;
+            case 2: out.action = I32(f); break;
+            case 3: out.battleTime = U32(f); break;
+            case 4: out.isClientReconnect = U32(f); break;
+            default: break;
         }
+        return true;
     });
 }
 
 bool DecodeFrameNum(const std::uint8_t* body, std::size_t len, std::uint32_t& frameNum) {
     frameNum = 0;
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (wire != 0 || number != 1) return 0;
-        return Take(r.U32(frameNum));
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Wire() == 0 && f.Field() == 1) frameNum = U32(f);
+        return true;
     });
 }
 
@@ -247,37 +172,35 @@ bool DecodeOpt(const std::uint8_t* body, std::size_t len, OptMsg& out) {
 
 bool DecodeOptList(const std::uint8_t* body, std::size_t len, std::vector<OptMsg>& out) {
     out.clear();
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (number != 1 || wire != 2) return 0;
-        const std::uint8_t* data;
-        std::size_t n;
-        if (!r.Bytes(data, n)) return -1;
-        return Take(DecodeOptFields(data, n, out.emplace_back()));
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Field() != 1 || f.Wire() != 2) return true;
+        return DecodeOptFields(Data(f), f.Bytes().size(), out.emplace_back());
     });
 }
 
 bool DecodeAction(const std::uint8_t* body, std::size_t len, ActionMsg& out) {
     out = ActionMsg{};
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (wire != 0) return 0;
-        switch (number) {
-            case 1: return Take(r.I32(out.action));
-            case 2: return Take(r.U32(out.frameNum));
-            case 3: return Take(r.U32(out.idData1));
-            case 4: return Take(r.U32(out.idData2));
-            case 5: return Take(r.U32(out.idData3));
-            default: return 0;
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Wire() != 0) return true;
+        switch (f.Field()) {
+            case 1: out.action = I32(f); break;
+            case 2: out.frameNum = U32(f); break;
+            case 3: out.idData1 = U32(f); break;
+            case 4: out.idData2 = U32(f); break;
+            case 5: out.idData3 = U32(f); break;
+            default: break;
         }
+        return true;
     });
 }
 
 bool DecodeEnd(const std::uint8_t* body, std::size_t len, EndMsg& out) {
     out = EndMsg{};
-    return ReadFields(body, len, [&](Reader& r, std::uint32_t number, std::uint32_t wire) -> int {
-        if (wire != 0) return 0;
-        if (number == 1) return Take(r.U32(out.frameNum));
-        if (number == 2) return Take(r.U32(out.winCamp));
-        return 0;
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Wire() != 0) return true;
+        if (f.Field() == 1) out.frameNum = U32(f);
+        if (f.Field() == 2) out.winCamp = U32(f);
+        return true;
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The battle frames the rules read and write: a 4-byte head (total length, message id, both
-// 16-bit little-endian) and a protobuf body, decoded by a reader of the library's own.
+// 16-bit little-endian) and a protobuf body, decoded by the library's frame reader.
+#include "halvex/FrameReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,20 +10,20 @@
 
 namespace HalvexRules {
 
-// The largest body of a battle frame.
-constexpr std::size_t kMaxFrameBody = 1024;
+// The frame limits and message ids are the library's one set (FrameReader.h).
+using Halvex::kMsgAction;
+using Halvex::kMsgBattleOpt;
+using Halvex::kMsgHero;
+using Halvex::kMsgLoginBSRate;
+using Halvex::kMsgPvpInsEnd;
+using Halvex::kMsgSycFrameNum;
+using Halvex::kMsgUserReconnectOptRet;
+constexpr std::size_t kMaxFrameBody = Halvex::kFrameMaxBody;
 
-enum : std::uint16_t {
-    kMsgLoginBSRate = 1004,
-    kMsgHero = 1005,
-    kMsgSycFrameNum = 1006,
-    kMsgBattleOpt = 1007,
-    kMsgPvpInsEnd = 1009,
-    kMsgAction = 1010,
-    kMsgUserReconnectOptRet = 1011,
+// MsgLoginBSRate.Action and MsgAction.Action values.
+enum : std::int32_t {
+    kLoginRateAllUser = 1,
 };
-
-// MsgAction.Action values.
 enum : std::int32_t {
     kActionRetreat = 1,
     kActionQueryBattleData = 2,

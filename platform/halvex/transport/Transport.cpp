@@ -4,6 +4,7 @@
 #define HALVEX_BUILD
 #include "halvex/transport/Transport.h"
 
+#include "halvex/FrameReader.h"
 #include "halvex/Halvex.h"
 
 #include <enet/enet.h>
@@ -98,7 +99,7 @@ void Deliver(std::vector<Event>& events, unsigned generation) {
                 const auto* data = static_cast<const std::uint8_t*>(e.packet->data);
                 const auto length = static_cast<std::uint32_t>(e.packet->dataLength);
                 // The id as the frame's head gives it; a packet shorter than a head has none.
-                const std::uint16_t type = length >= 4 ? static_cast<std::uint16_t>(data[2] | (data[3] << 8)) : 0;
+                const std::uint16_t type = Halvex::PeekFrameId(data, length);
                 if (g_client.onRead) g_client.onRead(data, length, type);
                 enet_packet_destroy(e.packet);
                 break;

@@ -79,9 +79,10 @@ TEST_F(ActorTest, TintTakesTheChannelsBeforeTheLastEntryOfTheColourList) {
         int state;
         Color32 tint;
     } cases[] = {
-        {11, {0xFF, 0x22, 0x33, 0}},  // four entries: red, green, blue from entries 1..3 (low bytes), alpha 0
+        {11, {0xFF, 0x22, 0x33, 0}},  // four entries: red, green, blue from the first three (low bytes), alpha 0
+        {17, {255, 220, 0, 0}},       // the attack-speed buff: its last entry is never read
         {12, {0, 0, 0, 0}},           // one entry: owns the tint but colours nothing
-        {14, {9, 9, 9, 9}},           // five entries: all four channels
+        {14, {9, 8, 7, 6}},           // five entries: all four channels, the fifth unread
     };
     for (const auto& c : cases) {
         Hero* hero = NewHero(0, 1);

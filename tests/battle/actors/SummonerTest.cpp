@@ -180,6 +180,24 @@ TEST_F(SummonerTest, EnergyLinesSetTheEnergyAndShowTheGainOverAnExistingCell) {
     EXPECT_NEAR(hud.entries[0].position.x, 3.0f, 1e-5);  // cell 3, raised by 0.5
     EXPECT_NEAR(hud.entries[0].position.y, 0.5f, 1e-5);
     EXPECT_EQ(ArgsOf("CmdRefreshLaunchTalentEnergy").back(), (Args{90, Ints{30, 45}}));
+
+    // While a catch-up runs without rendering the energy changes but no number is shown.
+    world->SetPlayRender(false);
+    hud.entries.clear();
+    handler.ProcessCmd("61,2,0,60,3,20");
+    EXPECT_EQ(Player(0).Energy, 60);
+    EXPECT_TRUE(hud.entries.empty());
+    world->SetPlayRender(true);
+
+    // With the own camp 1 the number follows it, over the own board's cell: the other camp's gain shows none.
+    data->SetOwnCamp(1);
+    hud.entries.clear();
+    handler.ProcessCmd("61,3,0,75,3,20");
+    EXPECT_TRUE(hud.entries.empty());
+    handler.ProcessCmd("61,3,1,75,3,15");
+    ASSERT_EQ(hud.entries.size(), 1u);
+    EXPECT_EQ(hud.entries[0].text, "Energy15");
+    EXPECT_NEAR(hud.entries[0].position.x, 3.0f, 1e-5);
 }
 
 TEST_F(SummonerTest, KillEnergyIsShownAgainstThePhaseRow) {
@@ -263,12 +281,16 @@ TEST_F(SummonerTest, CooldownsRunFromTheBattleStartThroughATalentARollbackAndThe
     EXPECT_EQ(Player(0).SkillComp->PubCd().FrameRate(), 20);
 
     // A rollback before the talent: the records answer their earlier entries, and the catch-up's end
-    // reports those.
+    // (64 with state 2, through its processor) reports those; its start reports nothing.
     world->SetCorrectFrameRate(18);
     EXPECT_EQ(Player(0).SkillComp->PubCd().FrameRate(), 0);
     EXPECT_EQ(Player(0).SkillComp->LaunchInfo(1)->FrameRate(), 0);
+    data->SetSelfIdUser(7000);
     lua.entries.clear();
-    Player(0).SkillComp->RefreshOwnerCdUI();
+    handler.ProcessCmd("64,18,1");
+    EXPECT_TRUE(ArgsOf("CmdRefreshPublicCdTime").empty());
+    handler.ProcessCmd("64,18,2");
+    EXPECT_TRUE(world->IsPlayRender());
     EXPECT_EQ(ArgsOf("CmdRefreshPublicCdTime"), (std::vector<Args>{{800, 3000}}));
     EXPECT_EQ(ArgsOf("CmdRefreshTalentCdTime"), (std::vector<Args>{{0, 800, 8000}, {1, 800, 12000}}));
 

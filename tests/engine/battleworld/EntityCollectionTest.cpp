@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -394,4 +396,66 @@ TEST_F(EntityCollectionTest, CheckLogicUnknownErrorReportsAnEntityThatIsStillThe
     units.Recycle(a, true);
     units.CheckLogicUnknownError(a, "after death");
     EXPECT_EQ(log.Count(Host::LogType::Error), 0);
+}
+
+// The lookup by instance id answers what a walk of the camp list answers, through creations (now and
+// deferred), renames onto shared ids, deletions, recycling, rollbacks and clears, past the index's growth.
+TEST_F(EntityCollectionTest, LookupByInstanceIdAgreesWithAWalkOfTheCampList) {
+    std::mt19937 random(1234);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<Unit*> live;
+    int frame = 0;
+    world.SetFrameRate(frame);
+    auto walk = [&](int camp, int id) -> Unit* {
+        for (Unit* u : *units.GetEntities(camp))
+            if (u->Enable() && u->InstanceId() == id) return u;
+        return nullptr;
+    };
+    int checks = 0, found = 0, mostListed = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int op = pick(1000);
+        if (op < 450 || live.size() < 4) {
+            live.push_back(Spawn(5 + pick(3), pick(2), pick(2) == 0));
+        } else if (op < 600) {
+            // Onto a small range of ids, so that listed entities come to share one.
+            live[static_cast<std::size_t>(pick(static_cast<int>(live.size())))]->SetInstanceId(pick(40));
+        } else if (op < 700) {
+            const std::size_t i = static_cast<std::size_t>(pick(static_cast<int>(live.size())));
+            units.Delete(live[i]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op < 750) {
+            const std::size_t i = static_cast<std::size_t>(pick(static_cast<int>(live.size())));
+            units.Recycle(live[i], pick(2) == 0);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op < 970) {
+            units.Tick();
+            world.SetFrameRate(++frame);
+        } else if (op < 997) {
+            if (frame > 0) world.SetFrameRate(--frame);
+            units.Rollback();
+            live.clear();
+            for (int camp = 0; camp < 2; ++camp)
+                for (Unit* u : *units.GetEntities(camp))
+                    if (u->Enable()) live.push_back(u);
+        } else {
+            units.Clear();
+            live.clear();
+        }
+        mostListed = std::max(mostListed, units.Count());
+        // Every listed entity's id in both camps, and ids nothing carries.
+        std::vector<int> ids = {-1, 0, 100000};
+        for (int camp = 0; camp < 2; ++camp)
+            for (Unit* u : *units.GetEntities(camp)) ids.push_back(u->InstanceId());
+        for (int camp = 0; camp < 2; ++camp) {
+            for (int id : ids) {
+                Unit* expected = walk(camp, id);
+                ASSERT_EQ(units.FindActiveEntityByInstanceId(camp, id), expected)
+                    << "step " << step << ", camp " << camp << ", id " << id;
+                ++checks;
+                found += expected != nullptr;
+            }
+        }
+    }
+    EXPECT_GT(found, checks / 4) << "the lookups found something often enough to mean anything";
+    EXPECT_GT(mostListed, 64) << "the index grew past its first table";
 }

@@ -28,6 +28,12 @@ TEST_F(BattleTestSettingsTest, SettingsOverrideTheDefaultsAndABadPortKeepsTheDef
         data->AddLocalData(S::PortKey, bad);
         EXPECT_EQ(S::Port(), 15105) << bad;
     }
+    // The program's --direct-battle server comes ahead of the settings, until dropped.
+    S::SetServer("127.0.0.3", 17000);
+    EXPECT_EQ(S::Host(), "127.0.0.3");
+    EXPECT_EQ(S::Port(), 17000);
+    S::SetServer("", 0);
+    EXPECT_EQ(S::Host(), "127.0.0.2");
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST_P(LobbyLinkTest, AServerGoneWhileWorkingIsRetriedFiveTimesFiveSecondsApart)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (const std::string& s : TakeSent()) {
             if (s.rfind("CmdReconnect(0,true,", 0) == 0) attempts.push_back(now);
-            if (s == "CmdReconnectFail(0)") gaveUp = true;
+            if (s == "CmdReconnectFail(0,retry)") gaveUp = true;
         }
     }
     ASSERT_EQ(attempts.size(), 5u);

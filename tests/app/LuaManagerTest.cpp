@@ -1,0 +1,272 @@
+// The Lua start: the script bundles found through the resolver (installed copies win, the folder by
+// pointer width), the launch order, each failure's lines, the held command function's state guard,
+// and the game's own packed scripts answering every command the program sends.
+#include "app/LuaManager.h"
+
+#include "app/UIGameClient.h"
+#include "app/UIHelper.h"
+#include "app/VersionManager.h"
+#include "common/EngineFrame.h"
+#include "common/LogCapture.h"
+#include "common/ScriptBundles.h"
+#include "host/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LuaBind::LuaValue;
+
+class LuaManagerTest : public Testing::EngineFrame {
+protected:
+    LuaManagerTest() {
+        packaged = dataDir / "packaged";
+        UsePackaged(packaged.string());
+    }
+    // The resolver keeps its folders from its first use: it starts anew on these.
+    static void UsePackaged(const std::string& folder) {
+        Host::Application::SetStreamingAssetsPath(folder);
+        if (Engine::VersionManager::HasInstance()) Engine::VersionManager::Instance()->Dispose();
+        Engine::VersionManager::ReleaseDisposed();
+    }
+    ~LuaManagerTest() override {
+        std::filesystem::remove_all(
+            std::filesystem::path(Engine::VersionManager::Instance()->persistentDataVersionPath()) / "android");
+        UI::LuaManager::pointerBits = static_cast<int>(sizeof(void*) * 8);
+    }
+    static std::string Text(const char* path) { return UI::LuaManager::Lua()->GetValue(path).ToText(); }
+    // The client's start first, then the sequence's, as the start-up adds them.
+    void Start() { UI::UIClientMono::StartUp(Act<>(&order, &Order::Sequence)); }
+    struct Order {
+        std::vector<std::string> calls;
+        void Sequence() { calls.push_back(UI::UIClient::Instance->initialised() ? "after client" : "before client"); }
+    } order;
+    std::filesystem::path packaged;
+    UI::UIGameClient client;
+};
+
+TEST_F(LuaManagerTest, InstalledScriptsWinAndTheFolderFollowsThePointerWidth) {
+    Testing::WriteScriptFolder(packaged, "lua64", {{"main.bundle", {{"Main.lua", "where = 'packaged64'"}}}});
+    Testing::WriteScriptFolder(packaged, "lua32", {{"main.bundle", {{"Main.lua", "where = 'packaged32'"}}}});
+    for (const auto& [bits, installed, expected] : std::vector<std::tuple<int, bool, const char*>>{
+             {64, false, "packaged64"}, {32, false, "packaged32"}, {64, true, "installed64"}}) {
+        if (installed)
+            Testing::WriteScriptFolder(Engine::VersionManager::Instance()->persistentDataVersionPath(), "lua64",
+                                       {{"main.bundle", {{"Main.lua", "where = 'installed64'"}}}});
+        UI::LuaManager::pointerBits = bits;
+        UI::LuaManager::Instance()->StartLoading();
+        EXPECT_TRUE(UI::LuaManager::Instance()->launched()) << expected;
+        EXPECT_EQ(Text("where"), expected);
+        EXPECT_EQ(UI::LuaManager::Lua()->SearchBundleNames(), std::vector<std::string>{"main"});
+        UI::LuaManager::Instance()->Dispose();
+        UI::LuaManager::ReleaseDisposed();
+    }
+}
+
+TEST_F(LuaManagerTest, LaunchRunsMainInitThenTheCallbacksOnceClientFirst) {
+    Testing::WriteScriptBundles(packaged,
+                                {{"main.bundle",
+                                  {{"Main.lua",
+                                    "require 'ui.Count' Main = { Init = function() inits = (inits or 0) + 1 end,"
+                                    " Start = function() starts = (starts or 0) + 1 end }"},
+                                   {"ui/Count.lua", "counted = true"}}}});
+    Start();
+    UI::LuaManager::Instance()->Launch();  // a second launch runs nothing again
+    EXPECT_EQ(Text("inits"), "1");
+    EXPECT_EQ(Text("starts"), "1");
+    EXPECT_EQ(Text("counted"), "");  // booleans have no text
+    EXPECT_TRUE(UI::LuaManager::Lua()->GetValue("counted").AsBoolean());
+    EXPECT_EQ(order.calls, std::vector<std::string>{"after client"});
+}
+
+TEST_F(LuaManagerTest, EachLoadFailureIsLoggedAndNeverLaunches) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> write;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no manifest", [](const std::filesystem::path&) {}, "Load Manifest bundle fail: android/lua64/lua64"},
+        {"manifest without its asset",
+         [](const std::filesystem::path& root) {
+             Host::BundleWriter w;
+             w.Add("other", Host::AssetType::Text, "x");
+             Testing::WriteBytes(root / "android/lua64/lua64", w.Finish());
+         },
+         "Load Manifest fail: android/lua64/lua64"},
+        {"broken bundle",
+         [](const std::filesystem::path& root) {
+             Testing::WriteScriptFolder(root, "lua64", {{"main.bundle", {{"Main.lua", "x = 1"}}}}, "main.bundle");
+         },
+         "Load bundle fail: main.bundle  "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(packaged);
+        c.write(packaged);
+        Testing::LogCapture logs;
+        bool failed = false;
+        bool* flag = &failed;
+        UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>::Bind(flag, [flag] { *flag = true; }));
+        Start();
+        EXPECT_FALSE(UI::LuaManager::Instance()->launched()) << c.what;
+        EXPECT_TRUE(failed) << c.what;
+        EXPECT_TRUE(order.calls.empty()) << c.what;
+        EXPECT_TRUE(logs.Has(Host::LogType::Error, c.line)) << c.what;
+        EXPECT_TRUE(logs.Has(Host::LogType::Error, "OnLoadLuaBundlesFail Fail. ")) << c.what;
+        UI::LuaManager::Instance()->Dispose();
+        UI::LuaManager::ReleaseDisposed();
+    }
+}
+
+TEST_F(LuaManagerTest, AManifestListingNoBundlesLaunchesAtOnce) {
+    Testing::WriteScriptBundles(packaged, {});
+    Start();
+    EXPECT_TRUE(UI::LuaManager::Instance()->launched());
+    EXPECT_EQ(order.calls.size(), 1u);
+}
+
+TEST_F(LuaManagerTest, CommandsAreDroppedBeforeStartAndAfterARestartClosedTheState) {
+    Testing::LogCapture logs;
+    EXPECT_FALSE(client.SendCommand("CmdStartLogin"));  // before Main.Start
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "SendCommand CmdStartLogin dropped"));
+    Testing::WriteScriptBundles(
+        packaged,
+        {{"main.bundle",
+          {{"Main.lua", "Main = { Start = function() UIManager = { Command = function(n) got = n end } end }"}}}});
+    Start();
+    EXPECT_TRUE(client.SendCommand("CmdStartLogin"));
+    EXPECT_EQ(Text("got"), "CmdStartLogin");
+    // A restart: the old state closes, a new one runs; the old held function must not reach it.
+    UI::LuaManager::Instance()->Dispose();
+    UI::LuaManager::ReleaseDisposed();
+    UI::LuaManager::Instance()->lua()->DoString("UIManager = { Command = function(n) got = 'new ' .. n end }");
+    EXPECT_FALSE(client.SendCommand("CmdStartLobby"));
+    EXPECT_EQ(Text("got"), "");
+    client.Dispose();
+    EXPECT_FALSE(client.SendCommand("CmdStartLobby"));
+}
+
+// The packed game scripts, as the build installs them beside the test programs.
+class GameScriptsTest : public LuaManagerTest {
+protected:
+    GameScriptsTest() {
+        UsePackaged(QUOR_TEST_PACKAGED_DIR);
+        UI::UIClientMono::StartUp({});
+    }
+    LuaValue Eval(const std::string& expression) {
+        EXPECT_TRUE(UI::LuaManager::Lua()->DoString("Result = " + expression));
+        return UI::LuaManager::Lua()->GetValue("Result");
+    }
+};
+
+TEST_F(GameScriptsTest, EverySentCommandReachesItsHandler) {
+    ASSERT_TRUE(UI::LuaManager::Instance()->launched());
+    using V = std::vector<LuaValue>;
+    struct Case {
+        const char* name;
+        V args;
+        const char* check;  // a Lua expression that is true once the handler ran
+    };
+    const Case cases[] = {
+        {"CmdStartLogin", {}, "UIManager.current == 'Login'"},
+        {"CmdStartLobby", {}, "UIManager.current == 'Lobby'"},
+        {"CmdDestroyUI", {LuaValue("Lobby")}, "UIManager.current == nil and UIManager.destroyedTag == 'Lobby'"},
+        {"CmdStartUnloadBattle", {}, "UIManager.current == 'Loading'"},
+        {"CmdLoginHandShakeComplete", {}, "UIManager.screens.Login.handshaken"},
+        {"CmdPMCommand", {LuaValue("add gold")}, "UIManager.pmLines[1] == 'add gold'"},
+        {"CmdPushBeKicked", {}, "UIManager.screens.ReconnectDialog.kind == 'kicked'"},
+        {"CmdRunLobby", {}, "UIManager.current == 'Lobby'"},
+        {"CmdStartMeleeBattle", {}, "UIManager.screens.BattleHud.mode == 'melee'"},
+        {"CmdStartPvpBattle", {}, "UIManager.screens.BattleHud.mode == 'pvp'"},
+        {"CmdStartLoading", {}, "UIManager.screens.Loading.visible"},
+        {"CmdShowBattleLoadingProgress", {LuaValue(0.5)}, "UIManager.screens.Loading.progress == 0.5"},
+        {"CmdEndLoading", {}, "not UIManager.screens.Loading.visible"},
+        {"CmdBattleHeros",
+         {LuaValue(std::vector<int>{1001, 1003}), LuaValue(std::vector<int>{7}), LuaValue(true)},
+         "UIManager.screens.BattleHud.heroes.self.heroes[2] == 1003"},
+        {"CmdBossSpriteText",
+         {LuaValue("img"), LuaValue("txt")},
+         "UIManager.screens.BattleHud.bossObjects.text == 'txt'"},
+        {"CmdSetBossInfo", {LuaValue(9)}, "UIManager.screens.BattleHud.bossId == 9"},
+        {"CmdShowBossGenerateTime", {LuaValue(30)}, "UIManager.screens.BattleHud.bossTime[1] == 30"},
+        {"CmdDisplayBossCd", {}, "UIManager.screens.BattleHud.bossCdShown"},
+        {"CmdShowBattleLife", {LuaValue(3), LuaValue(false)}, "UIManager.screens.BattleHud.life.enemy == 3"},
+        {"CmdShowRandomBoss", {LuaValue(4), LuaValue(5)}, "UIManager.screens.BattleHud.randomBoss.boss == 5"},
+        {"CmdPveWave", {LuaValue(6)}, "UIManager.screens.BattleHud.wave == 6"},
+        {"CmdMeleeMonsterEnergy", {LuaValue(7), LuaValue(8)}, "UIManager.screens.BattleHud.meleeEnergy.trigger == 8"},
+        {"CmdMeleeSwitchStyle", {LuaValue(26)}, "UIManager.screens.BattleHud.alive == 26"},
+        {"CmdMeleeKill", {LuaValue(2)}, "UIManager.screens.BattleHud.kills[1] == 2"},
+        {"CmdTargetTypeChange", {LuaValue(2)}, "UIManager.screens.BattleHud.pattern == 2"},
+        {"CmdRefreshTalentCdTime",
+         {LuaValue(1), LuaValue(2.5), LuaValue(10.0)},
+         "UIManager.screens.BattleHud.talentCd[1].cd == 10"},
+        {"CmdRefreshHeroCount", {LuaValue(std::vector<int>{1, 0, 2})}, "UIManager.screens.BattleHud.heroCount[3] == 2"},
+        {"CmdRefreshPublicCdTime", {LuaValue(1.0), LuaValue(4.0)}, "UIManager.screens.BattleHud.publicCd.cd == 4"},
+        {"CmdRefreshBuyHeroEnergy", {LuaValue(50), LuaValue(20)}, "UIManager.screens.BattleHud.buyCost == 20"},
+        {"CmdRefreshLaunchTalentEnergy",
+         {LuaValue(60), LuaValue(std::vector<int>{10, 30})},
+         "UIManager.screens.BattleHud.talentCosts[2] == 30 and UIManager.screens.BattleHud.energy == 60"},
+        {"CmdGetSuperSkillEffect", {LuaValue(true)}, "UIManager.screens.BattleHud.superEffects[true] == 1"},
+        {"CmdBattleGuideStep", {LuaValue(3)}, "UIManager.screens.BattleHud.guideStep.step == 3"},
+        {"CmdSecondBattleGuide", {LuaValue(1)}, "UIManager.screens.BattleHud.secondGuide == 1"},
+        {"CmdBattlePause", {LuaValue(true)}, "UIManager.screens.BattleHud.paused == true"},
+        {"CmdReceiveExpression",
+         {LuaValue(false), LuaValue(12u)},
+         "UIManager.screens.BattleHud.expressions[1].id == 12"},
+        {"CmdBattleEnd", {LuaValue(1000)}, "UIManager.screens.BattleEnd.battleType == 1000"},
+        {"CmdBattleGuideComplete", {}, "UIManager.screens.BattleEnd.guideWinner == 0"},
+        {"CmdInSecondBattle", {}, "UIManager.secondBattleHints == false"},
+        {"CmdReconnect",
+         {LuaValue(0), LuaValue(true), LuaValue(2), LuaValue(5)},
+         "UIManager.screens.ReconnectDialog.attempt == 2 and UIManager.screens.ReconnectDialog.visible"},
+        {"CmdReconnectFail",
+         {LuaValue(1), LuaValue::OfCallback([] {})},
+         "type(UIManager.screens.ReconnectDialog.retry) == 'function'"},
+        {"CmdSpineAnimationComplete", {LuaValue("win")}, "UIManager.lastAnimation == 'win'"},
+        {"CmdSDKInitSuccess", {LuaValue(true)}, "UIManager.screens.Login.sdkReady == true"},
+        {"CmdSDKLoginSuccess", {LuaValue("{}")}, "UIManager.screens.Login.sdkLogin == '{}'"},
+        {"CmdSDKLogoutSuccess", {}, "UIManager.screens.Login.sdkLogin == nil"},
+    };
+    std::vector<std::string> covered;
+    for (const Case& c : cases) {
+        Testing::LogCapture logs;
+        EXPECT_TRUE(client.SendCommand(c.name, c.args)) << c.name;
+        EXPECT_TRUE(Eval(c.check).AsBoolean()) << c.name << ": " << c.check;
+        // The login request finds no lobby link here: that one error is the program's, not the handler's.
+        const bool sendsToLobby = std::string(c.name) == "CmdLoginHandShakeComplete";
+        EXPECT_EQ(logs.Count(Host::LogType::Error), sendsToLobby ? 1 : 0) << c.name;
+        EXPECT_EQ(logs.Has(Host::LogType::Error, "no lobby connection"), sendsToLobby) << c.name;
+        covered.push_back(c.name);
+    }
+    for (std::string_view name : UI::UIHelper::CommandNames) {
+        const bool never = std::find(UI::UIHelper::NeverSent.begin(), UI::UIHelper::NeverSent.end(), name) !=
+                           UI::UIHelper::NeverSent.end();
+        EXPECT_NE(std::find(covered.begin(), covered.end(), name) != covered.end(), never) << name;
+    }
+    Testing::LogCapture logs;
+    client.SendCommand("CmdNoSuchThing");
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "unknown command CmdNoSuchThing"));
+}
+
+TEST_F(GameScriptsTest, TheTablesTheProgramReadsAnswerAsItExpects) {
+    const auto servers = UI::LuaManager::Lua()->GetTable("LoginController.serverValues");
+    ASSERT_TRUE(servers);
+    EXPECT_EQ(servers->Get(1).AsTable().Get("host").ToText(), "127.0.0.1");
+    UI::LuaManager::Lua()->DoString("UIManager.OnNetMsg(1, '{\"chief\": {\"uid\": 4021}, \"roomId\": 88}')");
+    EXPECT_EQ(UI::LuaManager::Lua()->GetValue("UserDataMgr.data.chief.uid").ToText(), "4021");
+    EXPECT_EQ(UI::LuaManager::Lua()->GetValue("RoomDataMgr.curRoomId").ToText(), "88");
+    for (const char* item : {"Event", "SelfInfo", "AiInfo"})
+        EXPECT_GT(Eval(std::string("#GuideMgr:findGuideTable(1).") + item).AsInteger(), 0) << item;
+    // "CmdInSecondBattle" reads back false unless the scripts answer true.
+    bool answer = true;
+    UI::UIHelper::CallLuaFunc(UI::UIHelper::CmdInSecondBattle, [&answer](std::span<const LuaValue> r) {
+        answer = !r.empty() && r[0].type() == LuaValue::Type::Boolean && r[0].AsBoolean();
+    });
+    EXPECT_FALSE(answer);
+}
+
+}  // namespace
