@@ -233,7 +233,10 @@ bool WriteReport(const HalvexRules::ConfigSource& source, const std::vector<Matc
         }
         WriteRow(m, results[i], out);
         const HalvexRules::HeroMsg roster = FittedRoster(options.firstSeed, static_cast<int>(m.seats.size()));
-        if (roster.infos.front().heroTypeId.size() < DefaultRoster(0, 1).infos.front().heroTypeId.size())
+        if (HalvexRules::EncodeHero(roster).size() > 4 + HalvexRules::kMaxFrameBody)
+            out << Pad("", 16) << "(the 1005 of " << m.seats.size() << " players does not fit one battle frame of "
+                << HalvexRules::kMaxFrameBody << " bytes even cut down: no battle starts)\n";
+        else if (roster.infos.front().heroTypeId.size() < DefaultRoster(0, 1).infos.front().heroTypeId.size())
             out << Pad("", 16) << "(roster cut to fit one frame: deck of " << roster.infos.front().heroTypeId.size()
                 << ", no talents)\n";
     }
