@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,9 +220,14 @@ TEST(BattleRulesTest, MonstersKeepGrowingPastTheLastStrengthRow) {
     // Players who cannot lose, so that the waves run well past the table's last row (180 s).
     HalvexTools::GameData data = Testing::BuiltGameData();
     std::string mode = data.Get("modebase.json");
-    const std::regex health("(\"MasterHealth\"\\s*:\\s*)20\\b");
-    ASSERT_TRUE(std::regex_search(mode, health));
-    data.Set("modebase.json", std::regex_replace(mode, health, "$011000000"));
+    // The first MasterHealth is the PvP row's (20): make it a million.
+    const auto key = mode.find("\"MasterHealth\"");
+    ASSERT_NE(key, std::string::npos);
+    const auto digits = mode.find_first_of("0123456789", key);
+    const auto after = mode.find_first_not_of("0123456789", digits);
+    ASSERT_EQ(mode.substr(digits, after - digits), "20");
+    mode.replace(digits, after - digits, "1000000");
+    data.Set("modebase.json", mode);
     RulesBattle b(kPvp, data);
     b.Open(DefaultRoster(3));
     while (b.frame < 3600) b.Tick();
