@@ -6,10 +6,12 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace HalvexTools {
@@ -94,12 +96,30 @@ inline Planner ListPlanner(std::vector<TimedOp> list) {
     };
 }
 
-// A player that reads the command lines of its camp: buys every `buyEvery` frames and merges a pair of
-// equal heroes whenever it has one.
+// How much an automatic player does.
+enum class Strength {
+    Idle = 0,    // nothing
+    Buy = 1,     // buys only
+    Merge = 2,   // buys and merges equal heroes
+    Master = 3,  // also raises, changes and copies by the heroes' drop operations and uses its talents
+};
+
+// Drop operations of the hero table, by hero id (the Operation column), for a Master player.
+using HeroOperations = std::map<std::int32_t, std::int32_t>;
+
+// A player that reads the command lines of its camp: buys every `buyEvery` frames and, by its
+// strength, merges a pair of equal heroes whenever it has one, drops a hero onto another where its
+// operation allows, and fires its talents while monsters walk its lane.
 class AutoPlayer {
 public:
-    AutoPlayer(std::uint32_t user, std::int32_t camp, std::int32_t buyEvery, std::int32_t firstFrame)
-        : user_(user), camp_(camp), buyEvery_(buyEvery), first_(firstFrame) {}
+    AutoPlayer(std::uint32_t user, std::int32_t camp, std::int32_t buyEvery, std::int32_t firstFrame,
+               Strength strength = Strength::Merge, HeroOperations operations = {})
+        : user_(user),
+          camp_(camp),
+          buyEvery_(buyEvery),
+          first_(firstFrame),
+          strength_(strength),
+          operations_(std::move(operations)) {}
 
     void Observe(std::string_view line) {
         std::int32_t f[8] = {};
@@ -129,19 +149,21 @@ public:
             case 4:
                 if (n >= 5) std::swap(heroes_[f[3]], heroes_[f[4]]);
                 break;
+            case 21: ++monsters_; break;
+            case 22:
+                if (monsters_ > 0) --monsters_;
+                break;
             default: break;
         }
     }
 
     void Plan(std::int32_t frame, std::vector<TimedOp>& out) {
-        if (frame < first_) return;
-        for (auto a = heroes_.begin(); a != heroes_.end(); ++a)
-            for (auto b = std::next(a); b != heroes_.end(); ++b)
-                if (a->second.id == b->second.id && a->second.star == b->second.star && a->second.star < 7) {
-                    out.push_back({frame, user_, 2, static_cast<std::uint32_t>(a->first),
-                                   static_cast<std::uint32_t>(b->first), 0});
-                    return;
-                }
+        if (strength_ == Strength::Idle || frame < first_) return;
+        if (strength_ >= Strength::Merge && PlanDrop(frame, out)) return;
+        if (strength_ == Strength::Master && monsters_ >= kTalentCrowd && (frame - first_) % kTalentEvery == 0) {
+            out.push_back({frame, user_, 8, 0, 0, 0});
+            out.push_back({frame, user_, 8, 1, 0, 0});
+        }
         if ((frame - first_) % buyEvery_ != 0) return;
         // A refused buy is tried again only once the energy has grown.
         if (tried_ && energy_ <= triedEnergy_) return;
@@ -156,12 +178,55 @@ private:
         std::int32_t star = 0;
         std::int32_t inst = 0;
     };
+    // Hero operations (the hero table's values) and the drop actions they give.
+    static constexpr std::int32_t kUniversal = 1, kStarUp = 2, kChangePos = 3, kCopy = 4;
+    static constexpr std::int32_t kMaxStar = 7;
+    // A Master drops heroes onto others once it holds this many (before, every hero counts), and
+    // fires its talents every few seconds while this many monsters walk its lane.
+    static constexpr std::size_t kFullBoard = 10;
+    static constexpr std::int32_t kTalentCrowd = 3;
+    static constexpr std::int32_t kTalentEvery = 20;
+
+    bool BoardFull() const { return heroes_.size() >= kFullBoard; }
+
+    bool PlanDrop(std::int32_t frame, std::vector<TimedOp>& out) {
+        auto drop = [&](std::int32_t action, std::int32_t from, std::int32_t to) {
+            out.push_back({frame, user_, action, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), 0});
+            return true;
+        };
+        for (auto a = heroes_.begin(); a != heroes_.end(); ++a)
+            for (auto b = std::next(a); b != heroes_.end(); ++b)
+                if (a->second.id == b->second.id && a->second.star == b->second.star && a->second.star < kMaxStar)
+                    return drop(2, a->first, b->first);
+        if (strength_ != Strength::Master || !BoardFull()) return false;
+        // A hero whose drop operation raises, copies or changes another of its star, onto the
+        // strongest such target; a copy first makes a pair that merges on the next frame.
+        for (const auto& [cell, h] : heroes_) {
+            const auto op = operations_.find(h.id);
+            if (op == operations_.end() || h.star >= kMaxStar) continue;
+            std::int32_t action = 0;
+            switch (op->second) {
+                case kUniversal: action = 3; break;
+                case kStarUp: action = 4; break;
+                case kCopy: action = 5; break;
+                case kChangePos: continue;  // a swap gains nothing while every cell reaches the whole lane
+                default: continue;
+            }
+            for (const auto& [target, t] : heroes_)
+                if (target != cell && t.star == h.star && t.id != h.id) return drop(action, cell, target);
+        }
+        return false;
+    }
+
     std::uint32_t user_;
     std::int32_t camp_;
     std::int32_t buyEvery_;
     std::int32_t first_;
+    Strength strength_;
+    HeroOperations operations_;
     std::map<std::int32_t, Hero> heroes_;
     std::int32_t energy_ = 0;
+    std::int32_t monsters_ = 0;
     bool tried_ = false;
     std::int32_t triedEnergy_ = 0;
 };

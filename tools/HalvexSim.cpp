@@ -1,11 +1,16 @@
 // Plays one battle of the battle library's rules headless, from the built game data:
 //   HalvexSim [--configs DIR] [--type N] [--seed N] [--frames N] [--ops FILE] [--auto N] [--hash]
 // FILE holds one operation per row: "frame user action [data1 [data2 [data3]]]" ('#' starts a comment).
-// --auto N lets the first N players buy and merge by themselves.
+// --auto N lets the first N players play by themselves, at --strength S (1 buys, 2 also merges, the
+// default, 3 also raises, copies and fires talents).
 // Prints every command line (or, with --hash, the hash of all of them), then "winner: CAMP" (-1: none).
+//   HalvexSim --seeds N [--seed FIRST] [--type N] [--frames N] [--jobs N]
+// plays the balance report instead: N seeded battles of automatic players per matchup (of the one
+// battle type, or of all), cut at --frames (default two hours), on --jobs threads.
 #include "halvex/rules/Battle.h"
 #include "tools/HalvexData.h"
 #include "tools/HalvexPlay.h"
+#include "tools/HalvexReport.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -20,8 +25,10 @@
 namespace {
 
 int Usage() {
-    std::cerr
-        << "usage: HalvexSim [--configs DIR] [--type N] [--seed N] [--frames N] [--ops FILE] [--auto N] [--hash]\n";
+    std::cerr << "usage: HalvexSim [--configs DIR] [--type N] [--seed N] [--frames N] [--ops FILE] [--auto N] "
+                 "[--strength S]\n"
+              << "                 [--hash]\n"
+              << "       HalvexSim --seeds N [--configs DIR] [--type N] [--seed FIRST] [--frames N] [--jobs N]\n";
     return 2;
 }
 
@@ -73,24 +80,35 @@ bool ReadOps(const char* path, std::vector<HalvexTools::TimedOp>& ops) {
 int main(int argc, char** argv) {
     std::filesystem::path configs = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "data" / "Configs";
     long long type = 1, seed = 12345, frames = 6000;
-    long long autoPlayers = 0;
+    long long autoPlayers = 0, strength = 2;
     bool hash = false;
+    long long seeds = 0, jobs = 4;
+    bool typeGiven = false, seedGiven = false, framesGiven = false;
     std::vector<HalvexTools::TimedOp> ops;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--hash") {
             hash = true;
+        } else if (arg == "--seeds" && hasValue) {
+            if (!ParseInt(argv[++i], seeds) || seeds < 1 || seeds > 1000000) return Usage();
+        } else if (arg == "--jobs" && hasValue) {
+            if (!ParseInt(argv[++i], jobs) || jobs < 1 || jobs > 256) return Usage();
+        } else if (arg == "--strength" && hasValue) {
+            if (!ParseInt(argv[++i], strength) || strength < 1 || strength > 3) return Usage();
         } else if (arg == "--auto" && hasValue) {
             if (!ParseInt(argv[++i], autoPlayers) || autoPlayers < 0 || autoPlayers > 8) return Usage();
         } else if (arg == "--configs" && hasValue) {
             configs = argv[++i];
         } else if (arg == "--type" && hasValue) {
             if (!ParseInt(argv[++i], type)) return Usage();
+            typeGiven = true;
         } else if (arg == "--seed" && hasValue) {
-            if (!ParseInt(argv[++i], seed)) return Usage();
+            if (!ParseInt(argv[++i], seed) || seed < 0 || seed > 0xFFFFFFFFLL) return Usage();
+            seedGiven = true;
         } else if (arg == "--frames" && hasValue) {
             if (!ParseInt(argv[++i], frames) || frames < 0 || frames > 10000000) return Usage();
+            framesGiven = true;
         } else if (arg == "--ops" && hasValue) {
             if (!ReadOps(argv[++i], ops)) return 1;
         } else {
@@ -98,12 +116,41 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<HalvexTools::AutoPlayer> autos;
-    for (int i = 0; i < autoPlayers; ++i) autos.emplace_back(101 + i, i, 10 + 2 * i, 1 + 2 * i);
     HalvexTools::GameData data;
     std::string error;
     if (!data.Load(configs, &error)) {
         std::cerr << "HalvexSim: " << error << "\n";
         return 1;
+    }
+    HalvexTools::HeroOperations operations;
+    if (strength == 3) {
+        HalvexRules::Tables tables;
+        if (HalvexRules::LoadTables(
+                static_cast<int>(type), [&](const char* name) { return data.Get(name); }, [](const std::string&) {},
+                tables))
+            for (const auto& [id, row] : tables.heroes) operations[id] = row.operation;
+    }
+    for (int i = 0; i < autoPlayers; ++i)
+        autos.emplace_back(101 + i, i, 10 + 2 * i, 1 + 2 * i, static_cast<HalvexTools::Strength>(strength), operations);
+    if (seeds > 0) {
+        HalvexTools::ReportOptions options;
+        options.seeds = static_cast<int>(seeds);
+        options.jobs = static_cast<int>(jobs);
+        if (seedGiven) options.firstSeed = static_cast<std::uint32_t>(seed);
+        if (framesGiven) options.maxFrames = static_cast<std::int32_t>(frames);
+        std::vector<HalvexTools::Matchup> matchups;
+        for (auto& m : HalvexTools::StandardMatchups())
+            if (!typeGiven || m.battleType == type) matchups.push_back(std::move(m));
+        if (matchups.empty()) {
+            std::cerr << "HalvexSim: the report has no matchups of battle type " << type << "\n";
+            return 1;
+        }
+        if (!HalvexTools::WriteReport([&](const char* name) { return data.Get(name); }, matchups, options, std::cout,
+                                      &error)) {
+            std::cerr << "HalvexSim: " << error << "\n";
+            return 1;
+        }
+        return 0;
     }
     std::vector<std::string> lines;
     auto battle = HalvexRules::Battle::Create(

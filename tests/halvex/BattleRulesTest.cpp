@@ -97,9 +97,10 @@ TEST(BattleRulesTest, SeededBuysAndMergeGiveTheSameLinesEveryRun) {
     };
     const Lines lines = play();
     EXPECT_EQ(lines, play());
+    // A PvP player starts with 20 lives: enough that one who does nothing lasts a minute.
     const Lines expected = {
-        "62,0,0,3",           "61,0,0,100", "62,0,1,3", "61,0,1,100", "63,1,0",  "1,1,0,1001,1,1,6,0", "61,1,0,90",
-        "1,1,0,1001,2,1,3,0", "61,1,0,75",  "63,2,0",   "5,2,0,1",    "5,2,0,2", "2,2,0,1001,3,2,3"};
+        "62,0,0,20",          "61,0,0,100", "62,0,1,20", "61,0,1,100", "63,1,0",  "1,1,0,1001,1,1,6,0", "61,1,0,90",
+        "1,1,0,1001,2,1,3,0", "61,1,0,75",  "63,2,0",    "5,2,0,1",    "5,2,0,2", "2,2,0,1001,3,2,3"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -194,6 +195,59 @@ TEST(BattleRulesTest, NobodyPlayingEndsTheBattleAndNothingFollows) {
     EXPECT_EQ(b.lines.size(), count);
 }
 
+TEST(BattleRulesTest, TwoIdlePlayersFallTogetherAndTheSeedNamesTheWinner) {
+    std::set<std::int32_t> winners;
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        RulesBattle b(kPvp);
+        b.Open(DefaultRoster(seed));
+        while (!b.battle->Ended() && b.frame < 6000) b.Tick();
+        ASSERT_TRUE(b.battle->Ended()) << "seed " << seed;
+        const auto end = Fields(b.lines.back());
+        EXPECT_GE(end[1], 600) << "an idle player lasts a minute, seed " << seed;
+        // Both lanes moved before anyone fell: both lives reach 0 in the frame of the 66.
+        std::set<std::int32_t> out;
+        for (const auto& l : b.lines) {
+            const auto f = Fields(l);
+            if (f[0] == 62 && f[1] == end[1] && f[3] == 0) out.insert(f[2]);
+        }
+        EXPECT_EQ(out, (std::set<std::int32_t>{0, 1})) << "seed " << seed;
+        winners.insert(end[2]);
+    }
+    EXPECT_EQ(winners, (std::set<std::int32_t>{0, 1})) << "the order of the camps decides nothing";
+}
+
+TEST(BattleRulesTest, MonstersKeepGrowingPastTheLastStrengthRow) {
+    // Players who cannot lose, so that the waves run well past the table's last row (180 s).
+    HalvexTools::GameData data = Testing::BuiltGameData();
+    std::string mode = data.Get("modebase.json");
+    // The first MasterHealth is the PvP row's (20): make it a million.
+    const auto key = mode.find("\"MasterHealth\"");
+    ASSERT_NE(key, std::string::npos);
+    const auto digits = mode.find_first_of("0123456789", key);
+    const auto after = mode.find_first_not_of("0123456789", digits);
+    ASSERT_EQ(mode.substr(digits, after - digits), "20");
+    mode.replace(digits, after - digits, "1000000");
+    data.Set("modebase.json", mode);
+    RulesBattle b(kPvp, data);
+    b.Open(DefaultRoster(3));
+    while (b.frame < 3600) b.Tick();
+    ASSERT_FALSE(b.battle->Ended());
+    // The slimes (hp base 1000) of camp 0 by spawn frame: the row's 280 until 180 s, more after.
+    std::map<std::int32_t, std::int32_t> slime;
+    for (const auto& l : b.lines) {
+        const auto f = Fields(l);
+        if (f[0] == 21 && f[2] == 0 && f[3] == 2001) slime[f[1]] = f[5];
+    }
+    ASSERT_FALSE(slime.empty());
+    std::int32_t last = 0;
+    for (const auto& [frame, hp] : slime) {
+        if (frame <= 1800) continue;
+        EXPECT_GE(hp, last) << "frame " << frame;
+        last = hp;
+    }
+    EXPECT_GT(slime.rbegin()->second, 4 * 280) << "three minutes past the row the hp has grown well beyond it";
+}
+
 TEST(BattleRulesTest, APlayerWhoBuysAndMergesBeatsOneWhoDoesNothing) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         RulesBattle b(kPvp);
@@ -267,9 +321,10 @@ TEST(BattleRulesTest, AMeleeKnocksPlayersOutUntilOneIsLeft) {
     Lines knockOuts;
     for (const auto& l : b.lines)
         if (l.rfind("67,", 0) == 0 || l.rfind("66,", 0) == 0) knockOuts.push_back(l.substr(l.find(',', 3)));
-    // Nobody defends: all fall in the same frame, in camp order, ranked from last to second.
-    EXPECT_EQ(knockOuts, (Lines{",0,4,-1", ",1,3,-1", ",2,2,-1", ",3"}));
-    EXPECT_EQ(b.battle->Winner(), 3);
+    // Nobody defends: all fall in the same frame, in an order drawn from the seed (not the camps'),
+    // ranked from last to second; the one drawn last wins.
+    EXPECT_EQ(knockOuts, (Lines{",1,4,-1", ",3,3,-1", ",2,2,-1", ",0"}));
+    EXPECT_EQ(b.battle->Winner(), 0);
 }
 
 TEST(BattleRulesTest, TheServerOrASurrenderEndsTheBattle) {
@@ -422,6 +477,10 @@ TEST(BattleRulesTest, ALibraryThatLostItsLinkRunsOnlyTheMissedFrames) {
     }
     b.battle->OnDisconnect();
     const std::size_t before = b.lines.size();
+    // Live ticks after the rejoin and before its replay are kept, not run as the missed frames.
+    for (int f = 480; f <= 500; ++f)
+        b.Send(HalvexRules::EncodeFrameNum(static_cast<std::uint32_t>(f) + HalvexTools::kServerFrameOffset));
+    EXPECT_EQ(b.lines.size(), before);
     SendReplay(b, live.ops, 500);
     const Lines caught = b.Since(before);
     EXPECT_EQ(caught.front(), "64,300,1");
@@ -432,6 +491,31 @@ TEST(BattleRulesTest, ALibraryThatLostItsLinkRunsOnlyTheMissedFrames) {
     EXPECT_EQ(Lines(caught.begin() + 1, caught.end() - 1), Lines(all.begin() + from, all.end()));
     EXPECT_EQ(Lines(b.lines.begin() + static_cast<long>(live.opening), b.lines.begin() + static_cast<long>(before)),
               Lines(all.begin(), all.begin() + from));
+}
+
+TEST(BattleRulesTest, ATickOutOfStepWaitsForTheBattleSoFar) {
+    RulesBattle b(kPvp);
+    b.Open(DefaultRoster(7));
+    for (int f = 0; f < 5; ++f) b.Tick();
+    const std::size_t before = b.lines.size();
+    b.frame = 4;
+    b.Tick();  // frame 5 again: run already
+    b.frame = 8;
+    b.Tick();  // frame 9 after 5: three frames missing
+    EXPECT_EQ(b.lines.size(), before) << "no frame runs out of its place";
+    EXPECT_EQ(b.battle->Frame(), 5);
+    EXPECT_TRUE(b.Logged("its frame has run"));
+    EXPECT_TRUE(b.Logged("ticks missed"));
+    ASSERT_FALSE(b.sender.frames.empty());
+    HalvexRules::ActionMsg query;
+    const auto& sent = b.sender.frames.back();
+    std::uint16_t id = 0;
+    const std::uint8_t* body = nullptr;
+    std::size_t len = 0;
+    ASSERT_TRUE(HalvexRules::SplitFrame(sent.data(), sent.size(), id, body, len));
+    ASSERT_EQ(id, HalvexRules::kMsgAction);
+    ASSERT_TRUE(HalvexRules::DecodeAction(body, len, query));
+    EXPECT_EQ(query.action, HalvexRules::kActionQueryBattleData);
 }
 
 TEST(BattleRulesTest, BadFramesAndOperationsAreLoggedAndChangeNothing) {

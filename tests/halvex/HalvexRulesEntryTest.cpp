@@ -100,7 +100,7 @@ TEST_F(HalvexRulesEntryTest, LinesFollowTheFrameRulesOverAWholeBattle) {
     HalvexRules::LoginRateMsg all;
     all.action = 1;
     Send(HalvexRules::EncodeLoginRate(all));
-    EXPECT_EQ(g_lines, (Lines{"62,0,0,3", "61,0,0,100", "62,0,1,3", "61,0,1,100"}));
+    EXPECT_EQ(g_lines, (Lines{"62,0,0,20", "61,0,0,100", "62,0,1,20", "61,0,1,100"}));
     Send(HalvexRules::EncodeFrameNum(1000));
     EXPECT_EQ(g_lines.size(), 4u);
     lib.BattleStart(0);

@@ -18,6 +18,16 @@ std::int32_t Scale(std::int32_t value, std::int32_t perMille) {
 
 std::int32_t Frames(std::int32_t ms) { return std::max<std::int32_t>(0, ms / kFrameMs); }
 
+// The hp of a strength row: past the last row's time it keeps growing, step by step, so that
+// every battle ends.
+std::int32_t RowHp(const StrengthRow& row, bool last, std::int64_t elapsedMs) {
+    if (!last || elapsedMs <= row.time) return row.hp;
+    std::int64_t hp = row.hp;
+    for (std::int64_t step = (elapsedMs - row.time) / kOvertimeStepMs; step > 0 && hp < kOvertimeHpCap; --step)
+        hp = std::max(hp + 1, hp * (kRateFactor + kOvertimeGrowth) / kRateFactor);
+    return static_cast<std::int32_t>(std::min(hp, kOvertimeHpCap));
+}
+
 std::int64_t DistanceSquared(const Point& a, const Point& b) {
     const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x;
     const std::int64_t dy = static_cast<std::int64_t>(a.y) - b.y;
@@ -251,10 +261,25 @@ void Battle::OnTick(std::uint32_t serverFrame) {
     }
     lastServerFrame_ = serverFrame;
     if (!started_) return;                      // ticks before the start are the server's, not the battle's
-    if (awaitingReplay_ || replaying_) return;  // the catch-up runs these frames
+    if (awaitingReplay_ || replaying_) return;  // kept: the catch-up runs up to the latest of them
     if (!offsetKnown_) {
         offset_ = static_cast<std::int64_t>(serverFrame) - (frame_ + 1);
         offsetKnown_ = true;
+    }
+    // A frame is placed by the server's number, never by how many ticks arrived.
+    const std::int64_t f = static_cast<std::int64_t>(serverFrame) - offset_;
+    if (f <= frame_) {
+        Log("tick dropped: its frame has run,frame:" + std::to_string(f));
+        return;
+    }
+    if (f > frame_ + 1) {
+        // Frames are missing: they and their operations come only with the battle so far.
+        Log("ticks missed: frame " + std::to_string(f) + " after " + std::to_string(frame_) +
+            ", asking for the battle so far");
+        pending_.clear();
+        awaitingReplay_ = true;
+        SendQuery();
+        return;
     }
     RunFrame();
 }
@@ -264,7 +289,11 @@ void Battle::OnOpt(const OptMsg& opt) {
         Log("1007 dropped: no roster yet");
         return;
     }
-    if (awaitingReplay_) return;  // the replay carries it
+    // Until the replay starts, kept by its stamp: the replay carries those it knows of.
+    if (awaitingReplay_) {
+        heldOpts_.push_back(opt);
+        return;
+    }
     // During the replay, operations after its end are run in their frames too.
     if (replaying_) {
         if (opt.frameNum > replayNow_) replayOpts_.push_back(opt);
@@ -307,6 +336,10 @@ void Battle::OnAction(const ActionMsg& msg) {
                 offsetKnown_ = true;
             }
             replayNow_ = msg.idData2;
+            // Operations that came while the replay was awaited and that it does not hold yet.
+            for (const OptMsg& o : heldOpts_)
+                if (o.frameNum > replayNow_) replayOpts_.push_back(o);
+            heldOpts_.clear();
             return;
         }
         case kActionSendBattleDataOver:
@@ -360,8 +393,22 @@ void Battle::BattleStart(bool reconnect) {
 }
 
 void Battle::OnDisconnect() {
-    // Operations not yet applied come back with the replay of a reconnect.
+    // No frame runs from live ticks until the reconnect's replay is applied; the operations not
+    // yet applied come back with it.
     pending_.clear();
+    if (started_ && !ended_) awaitingReplay_ = true;
+}
+
+void Battle::SendQuery() {
+    if (!sender_) {
+        Log("battle data not asked for: no battle transport");
+        return;
+    }
+    ActionMsg query;
+    query.action = kActionQueryBattleData;
+    query.frameNum = lastServerFrame_;
+    const std::vector<std::uint8_t> frame = EncodeAction(query);
+    sender_->SendFrame(frame.data(), frame.size());
 }
 
 void Battle::SendCmd(const char* line, std::size_t len) {
@@ -391,22 +438,18 @@ void Battle::SendCmd(const char* line, std::size_t len) {
         Log("operation dropped: no battle transport");
         return;
     }
-    std::vector<std::uint8_t> frame;
     if (fields[0] == 9) {
-        ActionMsg query;
-        query.action = kActionQueryBattleData;
-        query.frameNum = lastServerFrame_;
-        frame = EncodeAction(query);
-    } else {
-        OptMsg opt;
-        opt.action = fields[0];
-        opt.frameNum = lastServerFrame_;
-        opt.idUser = static_cast<std::uint32_t>(actorId_);
-        opt.data1 = static_cast<std::uint32_t>(fields[2]);
-        opt.data2 = static_cast<std::uint32_t>(fields[3]);
-        opt.data3 = static_cast<std::uint32_t>(fields[4]);
-        frame = EncodeOpt(opt);
+        SendQuery();
+        return;
     }
+    OptMsg opt;
+    opt.action = fields[0];
+    opt.frameNum = lastServerFrame_;
+    opt.idUser = static_cast<std::uint32_t>(actorId_);
+    opt.data1 = static_cast<std::uint32_t>(fields[2]);
+    opt.data2 = static_cast<std::uint32_t>(fields[3]);
+    opt.data3 = static_cast<std::uint32_t>(fields[4]);
+    const std::vector<std::uint8_t> frame = EncodeOpt(opt);
     sender_->SendFrame(frame.data(), frame.size());
 }
 
@@ -702,6 +745,8 @@ void Battle::Talent(Player& p, std::int32_t index) {
 }
 
 void Battle::MoveMonsters() {
+    // Every lane moves before anyone is knocked out, so that the order of the camps decides nothing.
+    std::vector<std::int32_t> down;
     for (auto& [camp, p] : players_) {
         if (!p.alive) continue;
         for (auto it = p.monsters.begin(); it != p.monsters.end();) {
@@ -713,22 +758,31 @@ void Battle::MoveMonsters() {
                 Emit({22, frame_, camp, m.inst});
                 const std::int32_t damage = m.damage;
                 it = p.monsters.erase(it);
-                LoseLife(p, damage);
-                if (ended_) return;
-                if (!p.alive) break;
+                if (LoseLife(p, damage)) {
+                    down.push_back(camp);
+                    break;
+                }
             } else {
                 m.pos = tables_.board.At(m.dist);
                 ++it;
             }
         }
     }
+    if (down.empty()) return;
+    // Players out in the same frame leave in an order drawn from the seed: in a duel the first one
+    // out loses, in a melee it ranks below the others.
+    for (std::size_t i = down.size(); i > 1; --i)
+        std::swap(down[i - 1], down[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(i)))]);
+    for (const std::int32_t camp : down) {
+        KnockOut(players_.at(camp));
+        if (ended_) return;
+    }
 }
 
-void Battle::LoseLife(Player& p, std::int32_t damage) {
+bool Battle::LoseLife(Player& p, std::int32_t damage) {
     p.life = std::max(0, p.life - std::max(0, damage));
     Emit({62, frame_, p.camp, p.life});
-    if (p.life > 0) return;
-    KnockOut(p);
+    return p.life == 0;
 }
 
 void Battle::KnockOut(Player& p) {
@@ -773,7 +827,7 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
                 s = &r;
                 break;
             }
-        hp = Scale(s->hp, mr.hpBase);
+        hp = Scale(RowHp(*s, s == &tables_.survivalStrength.back(), elapsed), mr.hpBase);
         const std::int32_t factor =
             tables_.phases.empty() ? kRateFactor
                                    : tables_.phases[std::min(phaseIndex_, tables_.phases.size() - 1)].killBonusFactor;
@@ -786,7 +840,7 @@ void Battle::SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave) 
                 s = &r;
                 break;
             }
-        hp = Scale(s->hp, mr.hpBase);
+        hp = Scale(RowHp(*s, s == &pvp->second.back(), elapsed), mr.hpBase);
         energy = s->sp;
     } else if (const auto pve = tables_.pveStrength.find(wave); pve != tables_.pveStrength.end()) {
         std::int32_t running = p.pveRunning == 0 ? mode_.monsterHpDefault : p.pveRunning;

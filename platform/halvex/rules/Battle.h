@@ -109,6 +109,7 @@ private:
     void OnAction(const ActionMsg& msg);
     void OnReplayOpts(std::vector<OptMsg> opts);
     void FinishReplay();
+    void SendQuery();
 
     void RunFrame();
     void ApplyOpt(const OptMsg& opt);
@@ -124,7 +125,8 @@ private:
              const SkillRow& skill, std::int32_t cell);
     void Kill(Player& p, std::int32_t inst, std::int32_t cell);
     void SpawnMonster(Player& p, std::int32_t monsterId, std::int32_t wave);
-    void LoseLife(Player& p, std::int32_t damage);
+    // True when the player's life ran out.
+    bool LoseLife(Player& p, std::int32_t damage);
     void KnockOut(Player& p);
     void EndBattle(std::int32_t winCamp);
     void CheckCleared();
@@ -163,6 +165,7 @@ private:
     bool replaying_ = false;
     std::uint32_t replayNow_ = 0;
     std::vector<OptMsg> replayOpts_;
+    std::vector<OptMsg> heldOpts_;  // arrived while the replay was awaited
 
     // Waves.
     std::vector<std::int32_t> waveList_;

@@ -6,8 +6,9 @@ namespace HalvexRules {
 
 // One logic frame of battle time: the server ticks ten times a second.
 constexpr std::int32_t kFrameMs = 100;
-// Board squares a hero reaches, as a squared distance in thousandths of a unit.
-constexpr std::int64_t kHeroRange = 6500;
+// Distance a hero reaches, in thousandths of a unit: from every cell of the board to all of the
+// lane, so that the cell a hero lands on decides nothing.
+constexpr std::int64_t kHeroRange = 13000;
 constexpr std::int64_t kHeroRangeSquared = kHeroRange * kHeroRange;
 // Pause between the last monster of a wave and the first of the next one.
 constexpr std::int32_t kWavePauseMs = 5000;
@@ -21,7 +22,12 @@ constexpr std::int32_t kDefaultSkillIntervalMs = 1000;
 constexpr std::int32_t kProjectileLifeMs = 300;
 // Players of a battle: two camps, more in a melee.
 constexpr int kMaxCamps = 2;
-constexpr int kMaxMeleeCamps = 8;
+constexpr int kMaxMeleeCamps = 50;
+// Past the last row of a strength table the monsters' hp grows by kOvertimeGrowth per mille every
+// kOvertimeStepMs, up to kOvertimeHpCap, so that no battle outlasts its players.
+constexpr std::int32_t kOvertimeStepMs = 10000;
+constexpr std::int64_t kOvertimeGrowth = 100;
+constexpr std::int64_t kOvertimeHpCap = 100000000;
 // Length of one melee phase.
 constexpr std::int32_t kMeleePhaseMs = 120000;
 // Bounds on roster values: a critical base in per mille, a hero level.
