@@ -21,8 +21,10 @@ protected:
     BattlePresentationTest() {
         Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
         presentation.Fill(ports);
+        Quor::SetRunningPorts(&ports);  // the actors' shorthands reach the running ports
     }
     ~BattlePresentationTest() override {
+        Quor::SetRunningPorts(nullptr);
         for (Quor::IScenePool* pool : {ports.hudText, ports.hudProgress, ports.hudImage}) pool->Dispose();
         ports.postProcess->Dispose();
         PostProcessChain::ReleaseDisposed();

@@ -20,7 +20,6 @@ namespace {
 class ProgramPortsTest : public Testing::EngineFrame {
 protected:
     ProgramPortsTest() {
-        client.luaInitialised = true;
         // Each command as "name(kind value;...)", a table as "{kind value,...}".
         Lua(R"(
             sent = ''
@@ -37,6 +36,7 @@ protected:
                 for i, v in ipairs({...}) do parts[i] = text(v) end
                 sent = sent .. name .. '(' .. table.concat(parts, ';') .. ')'
             end })");
+        client.StartUp();
         Quor::SetRunningPorts(&ports);
     }
     ~ProgramPortsTest() override { Quor::SetRunningPorts(nullptr); }
