@@ -2,11 +2,13 @@
 // UI first, and the worlds during which a battle starter is ignored.
 #include "app/UIGameClient.h"
 
+#include "battle/BattleScene.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "engine/GameInstance.h"
 #include "engine/world/WorldContext.h"
+#include "host/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +21,15 @@ using Engine::NetMode;
 using Engine::WorldType;
 using UI::UIGameClient;
 
+// The program's scene classes register themselves from their own files: a reference links them in, as
+// the program's whole-archive link does, whatever the build.
+void (*volatile const kLinkTheScenes)(const Quor::BattleScenePorts&) = &Quor::BaseBattleScene::SetDefaultPorts;
+
 class UIGameClientTest : public Testing::EngineFrame {
 protected:
     UIGameClientTest() {
+        // The starters make the program's own scenes, which read the packaged tables.
+        Host::Application::SetStreamingAssetsPath(QUOR_TEST_PACKAGED_DIR);
         Lua("sent = '' UIManager = { Command = function(name, ...)"
             "  local args = {...} sent = sent .. name .. '(' .. table.concat(args, ',') .. ');' end }"
             "UserDataMgr = { data = { chief = { uid = 4021 } } } RoomDataMgr = { curRoomId = '88' }");
@@ -72,7 +80,10 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         c.start();
         ASSERT_NE(World(), nullptr) << c.what;
         EXPECT_NE(World(), before) << c.what;
-        EXPECT_EQ(Sent(), c.sent) << c.what;
+        // The starter's own command comes first; the scene it starts may send more after it.
+        const std::string sent = Sent();
+        EXPECT_EQ(sent.substr(0, sent.find(';') == std::string::npos ? sent.size() : sent.find(';') + 1), c.sent)
+            << c.what;
         const Engine::WorldContext& context = Current();
         EXPECT_EQ(context.worldType, c.worldType) << c.what;
         EXPECT_EQ(context.netMode, c.netMode) << c.what;

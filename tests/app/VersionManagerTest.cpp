@@ -19,13 +19,20 @@ protected:
         packaged_ = fs::temp_directory_path() / ("quor-packaged-" + std::to_string(::getpid()));
         fs::create_directories(packaged_);
         Host::Application::SetStreamingAssetsPath(packaged_.string());
+        // A manager keeps the folders of its creation: each test gets a fresh one.
+        Drop();
         versions_ = Util::TSingleton<Engine::VersionManager>::Instance();
         installed_ = versions_->persistentDataVersionPath();
     }
     void TearDown() override {
+        Drop();
         std::error_code ec;
         fs::remove_all(packaged_, ec);
         fs::remove_all(installed_, ec);
+    }
+    static void Drop() {
+        if (Engine::VersionManager::HasInstance()) Engine::VersionManager::Instance()->Dispose();
+        Engine::VersionManager::ReleaseDisposed();
     }
     static void Write(const fs::path& file, const std::string& bytes) {
         fs::create_directories(file.parent_path());
