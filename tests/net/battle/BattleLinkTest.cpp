@@ -172,6 +172,17 @@ TEST_F(BattleLinkTest, AnIPv6AddressFailsTheConnectCleanlyAndEntersTheReconnectP
     EXPECT_FALSE(Battle()->IsConnected());
 }
 
+TEST_F(BattleLinkTest, AHostThatDoesNotResolveIsReportedAndRetried) {
+    Testing::LogCapture logs;
+    gi->LoadMap(Context(Engine::WorldType::Battle, "no-such-host.invalid", 15105));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "RakNetUDP Socket.Domain2IP Fail."));
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+    TakeSent();
+    for (int i = 0; i < 10; ++i) Frame(0.125f);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"CmdReconnect(1,true,1,4)"}));
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+}
+
 TEST(BattleServerTest, TwoClientsPlayOneBattleWhoseTicksAndOperationsArriveIdenticallyAtBoth) {
     Testing::BattleServerProcess server({"--tokens", "room", "--players", "2", "--seed", "99", "--time-limit", "30"});
     Testing::RaknetClient<1> a;

@@ -131,7 +131,7 @@ TEST_P(LobbyLinkTest, HeartbeatsAreSentAndAnsweredAndAServerThatStopsAnsweringDr
     ASSERT_TRUE(Handshaken());
     // The first beat at the first update after the answer, the next 2 s after the server's reply.
     ASSERT_TRUE(server->WaitEvent("heartbeat"));
-    EXPECT_EQ(Lobby()->heartbeat->interval, 2.0f);
+    EXPECT_EQ(Lobby()->heartbeat->Interval(), 2.0f);
     EXPECT_TRUE(PumpUntil([&] { return Lobby()->heartbeat->CurRetryTimes() == 0; }));
     PumpUntil([] { return false; }, 0.3, 0.5f);  // a few frames, 3 s of clock
     ASSERT_TRUE(server->WaitEvent("heartbeat", 5));
@@ -375,6 +375,29 @@ INSTANTIATE_TEST_SUITE_P(Loopback, LobbyLinkTest, ::testing::Values("127.0.0.1",
 
 // A port whose accept queue is full: the connect never completes, and the 6 s time-out (frame
 // clock) reports ConnectTimeout and releases the socket.
+class LobbyConnectFailTest : public Testing::NetFixture,
+                             public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+// An attempt that cannot even start (no such host, a port out of range) is a failure like any
+// other: the link retries on its timeline instead of staying in Connecting.
+TEST_P(LobbyConnectFailTest, AnAttemptThatCannotStartIsRetried) {
+    Testing::LogCapture logs;
+    gi->LoadMap(Context(Engine::WorldType::Lobby, GetParam().first, GetParam().second));
+    ASSERT_NE(Lobby(), nullptr);
+    EXPECT_EQ(Lobby()->State(), NetDriver::ConnectionState::Reconnect);
+    EXPECT_TRUE(logs.Has(Host::LogType::Warning, "LobbyOnConnectFail ConnectionUnknow"));
+    TakeSent();
+    for (int i = 0; i < 10; ++i) Frame(0.125f);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"CmdReconnect(0,true,1)"}));
+    EXPECT_EQ(Lobby()->State(), NetDriver::ConnectionState::Reconnect);
+    EXPECT_EQ(Lobby()->reconnectCount.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, LobbyConnectFailTest,
+                         ::testing::Values(std::pair<const char*, int>{"no-such-host.invalid", 7000},
+                                           std::pair<const char*, int>{"127.0.0.1", 70000},
+                                           std::pair<const char*, int>{"::1", -5}));
+
 class SilentPortTest : public Testing::NetFixture {};
 
 // A loopback port that listens but whose accept queue is full, so a connect to it never completes.
