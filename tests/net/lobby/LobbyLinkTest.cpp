@@ -573,3 +573,28 @@ TEST_F(SystemTCPTest, AConnectedAttemptsTimerNeverFiresInsideTheNextAttempt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A retry on the same transport without a Clear between: the refused attempt's timer goes with
+// it, so the next attempt times out 6 s after its own start, once.
+TEST_F(SystemTCPTest, ARetryWithoutClearHasOneConnectTimerPerAttempt) {
+    int port = 0;
+    ::close(Listen(port));
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", port));
+    ASSERT_TRUE(WaitEvents(1));
+    for (int i = 0; i < 24; ++i) gi->TimerManager()->Tick(0.125f);  // 3 s into the first attempt
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", silent.port));
+    for (int i = 0; i < 28; ++i) gi->TimerManager()->Tick(0.125f);  // 6.5 s after the first
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"fail ConnectionRefused"}));
+    EXPECT_TRUE(tcp.Isconnecting());
+    for (int i = 0; i < 22; ++i) gi->TimerManager()->Tick(0.125f);  // 6.25 s after the second
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"fail ConnectionRefused", "timeout ConnectTimeout"}));
+    for (int i = 0; i < 80; ++i) gi->TimerManager()->Tick(0.125f);
+    EXPECT_EQ(recorder->Events().size(), 2u);
+}
+
+}  // namespace
