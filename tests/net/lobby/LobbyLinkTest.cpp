@@ -1,6 +1,7 @@
 // The lobby link over real TCP against the Node lobby server of tests/peers, on 127.0.0.1 and ::1:
 // handshake, heartbeats, requests and responses reaching Lua, pushes, batches, kicks, the server
 // closing during the handshake and while working, and the time-out of a connect to a silent port.
+#include "common/BattleServerProcess.h"
 #include "common/LobbyServerProcess.h"
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
@@ -201,6 +202,30 @@ TEST_P(LobbyLinkTest, EachKickReasonDropsTheLinkWithItsEffect) {
         EXPECT_TRUE(SentHas("CmdReconnect(0,false)"));
         EXPECT_EQ(Lobby()->socket, nullptr);  // the link stays down
     }
+}
+
+// A kick reaches the battle too: the battle link is dropped (and the native logic told), not retried.
+TEST_P(LobbyLinkTest, AKickDuringABattleDropsTheBattleLink) {
+    START_OR_SKIP();
+    ASSERT_TRUE(Handshaken());
+    Testing::BattleServerProcess battle({"--tokens", "room", "--players", "1", "--time-limit", "30"});
+    gi->LoadMap(Context(Engine::WorldType::Battle, "127.0.0.1", battle.Port()));
+    ASSERT_NE(Lobby(), nullptr);  // handed on to the battle world
+    ASSERT_TRUE(PumpUntil([&] { return Battle() && Battle()->IsConnected(); }));
+    ASSERT_TRUE(Working());
+    ASSERT_TRUE(server->Command(Json{{"cmd", "kick"}, {"reason", "not in login period."}}));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Battle()->State() == NetDriver::ConnectionState::Idle &&
+               Lobby()->State() == NetDriver::ConnectionState::Idle;
+    }));
+    PumpUntil([] { return false; }, 1.5);  // longer than a reconnect wait
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Idle);
+    EXPECT_EQ(Battle()->socket, nullptr);
+    EXPECT_EQ(logicDisconnects, 1);
+    EXPECT_TRUE(g_restarts.empty());
+    EXPECT_TRUE(SentHas("CmdReconnect(1,false)"));
+    EXPECT_FALSE(SentHas("CmdReconnect(1,true,1,4)"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, GetParam(), server->port()));
 }
 
 struct AnswerCase {
