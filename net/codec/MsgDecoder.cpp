@@ -158,10 +158,11 @@ struct Reader {
                     if (!Value(*field, end, depth, elements.back())) return false;
                 }
             } else {
-                JsonObject value;
-                if (!Value(*field, end, depth, value)) return false;
-                if (!msg.emplace(field->name, std::move(value)).second)
+                auto& entries = msg.get_ref<JsonObject::object_t&>();
+                if (entries.find(field->name) != entries.end())
                     return Fail(Util::Format("field {0} occurs twice", field->name));
+                entries.emplace_back(field->name, nullptr);
+                if (!Value(*field, end, depth, entries.back().second)) return false;
             }
         }
         return true;

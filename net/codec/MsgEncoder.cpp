@@ -98,9 +98,9 @@ struct Writer {
         if (depth > ProtoSchema::kMaxDepth) return Fail("message nested too deep");
         // In the message's own key order; keys the schema does not list are left out.
         for (const auto& [key, value] : msg.items()) {
-            const auto it = schema.byName.find(key);
-            if (it == schema.byName.end()) continue;
-            const Field& field = *it->second;
+            const Field* found = schema.FieldOfName(key);
+            if (!found) continue;
+            const Field& field = *found;
             if (!field.hasType || !field.hasTag) continue;
             if (field.option == Option::Required || field.option == Option::Optional) {
                 Tag(field);

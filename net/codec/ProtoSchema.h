@@ -35,6 +35,15 @@ public:
         std::unordered_map<std::uint32_t, const Field*> byTag;  // from "__tags"
         std::vector<const Field*> smallTags;                    // byTag for field numbers below kSmallTags
 
+        const Field* FieldOfName(std::string_view name) const {
+            if (fields.size() <= kLinearNames) {  // a few comparisons beat hashing the name
+                for (const Field& field : fields)
+                    if (field.name == name) return &field;
+                return nullptr;
+            }
+            const auto it = byName.find(name);
+            return it == byName.end() ? nullptr : it->second;
+        }
         const Field* FieldOfTag(std::uint32_t tag) const {
             if (tag < smallTags.size()) return smallTags[tag];
             if (tag < kSmallTags) return nullptr;
@@ -43,6 +52,7 @@ public:
         }
     };
     static constexpr std::uint32_t kSmallTags = 64;
+    static constexpr std::size_t kLinearNames = 8;
 
     // A table that is no JSON object counts as empty.
     explicit ProtoSchema(const JsonObject& table);
