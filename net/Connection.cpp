@@ -186,8 +186,7 @@ void Connection::OnConnected() {
 }
 
 void Connection::Dispose() {
-    if (disposed_) return;
-    disposed_ = true;
+    if (disposed_.exchange(true, std::memory_order_acq_rel)) return;
     if (socket) socket->Dispose();
     if (eventHandler) eventHandler->Dispose();
     if (receiverFactory) receiverFactory->Dispose();

@@ -87,7 +87,7 @@ public:
 
     ConnectionState State() const { return state.load(std::memory_order_acquire); }
     void SetState(ConnectionState s) { state.store(s, std::memory_order_release); }
-    bool IsDisposed() const { return disposed_; }
+    bool IsDisposed() const { return disposed_.load(std::memory_order_acquire); }
 
     Engine::World* world = nullptr;  // the owner: only its clean-up disposes the link
     std::string host;
@@ -126,7 +126,7 @@ protected:
 
     std::mutex framesMutex_;  // the pool is also used by the lobby hello, sent from a network thread
     std::vector<std::unique_ptr<BaseStructSend>> sendCache_queue;
-    bool disposed_ = false;
+    std::atomic<bool> disposed_{false};  // also read by the lobby's I/O thread when it sends
 };
 
 }  // namespace NetDriver

@@ -27,7 +27,7 @@ void HeartBeatBase::OnUpdate(float deltaSeconds) {
 
 void HeartBeatBase::OnHeartBeatRecv(int time) {
     curRetryTimes.store(0, std::memory_order_release);
-    remainTime.store(interval, std::memory_order_release);
+    remainTime.store(Interval(), std::memory_order_release);
     timedOut_.store(false, std::memory_order_release);
     PostHeartBeatRecv(time);
 }
@@ -42,7 +42,7 @@ void LobbyHeartBeat::_OnTimeout() {
 }
 
 void LobbyHeartBeat::_SendHeartBeat() {
-    remainTime.store(timeOut, std::memory_order_release);
+    remainTime.store(TimeOut(), std::memory_order_release);
     if (context) context->SendMessage(GameMsg::LobbyMsg::HeartBeat, std::any{});
 }
 

@@ -15,9 +15,10 @@ public:
     explicit HeartBeatBase(Connection* connection) : context(connection) {}
     virtual ~HeartBeatBase() = default;
 
+    // Main thread; the lobby's network thread reads the interval when an answer arrives.
     void Init(float intervalSeconds, float timeOutSeconds) {
-        interval = intervalSeconds;
-        timeOut = timeOutSeconds;
+        interval.store(intervalSeconds, std::memory_order_release);
+        timeOut.store(timeOutSeconds, std::memory_order_release);
     }
     virtual void Start();
     virtual void Stop() { bStart.store(false, std::memory_order_release); }
@@ -30,19 +31,21 @@ public:
     bool Started() const { return bStart.load(std::memory_order_acquire); }
     int CurRetryTimes() const { return curRetryTimes.load(std::memory_order_acquire); }
     float RemainTime() const { return remainTime.load(std::memory_order_acquire); }
+    float Interval() const { return interval.load(std::memory_order_acquire); }
+    float TimeOut() const { return timeOut.load(std::memory_order_acquire); }
 
     Connection* context;
-    float interval = 0.0f;
-    float timeOut = 0.0f;
     int retryLimit = DefaultRetryLimit;
     int ping = 0;  // carried, never written
 
 protected:
     virtual void _OnTimeout() {}
-    virtual void _SendHeartBeat() { remainTime.store(timeOut, std::memory_order_release); }
+    virtual void _SendHeartBeat() { remainTime.store(TimeOut(), std::memory_order_release); }
     // True once per episode of time-outs: the line is logged once, not at every tick.
     bool FirstTimeout();
 
+    std::atomic<float> interval{0.0f};
+    std::atomic<float> timeOut{0.0f};
     std::atomic<int> curRetryTimes{0};
     std::atomic<float> remainTime{0.0f};
     std::atomic<bool> bStart{false};

@@ -5,11 +5,15 @@
 
 #include <any>
 #include <string>
+#include <string_view>
 
 namespace NetDriver {
 
 class BaseStructRecv;
 class BaseStructSend;
+
+// The failure a read reports when the message lacks a required value.
+inline constexpr std::string_view kRequiredMissing = "Required by proto specification.";
 
 class IReceiver {
 public:

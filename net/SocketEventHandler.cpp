@@ -4,7 +4,12 @@
 #include "net/Connection.h"
 #include "net/messages/BaseStructRecv.h"
 
+#include <cxxabi.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 
 namespace NetDriver {
 
@@ -71,10 +76,20 @@ void SocketEventHandler::ProcessNetMsg(const BaseStructRecv& view, std::unique_p
     if (!receiver) return;
     std::string error;
     if (!receiver->Read(view, error)) {
-        Engine::EngineLogger::LogErrorFormat("Read Error:___{0}", error);
+        LogReadError(receiver.get(), error);
         return;
     }
     Enqueue(std::move(receiver));
+}
+
+void SocketEventHandler::LogReadError(const IReceiver* receiver, const std::string& error) {
+    Engine::EngineLogger::LogErrorFormat("Read Error:___{0}", error);
+    if (!receiver || error.rfind(kRequiredMissing, 0) != 0) return;
+    const char* mangled = typeid(*receiver).name();
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                           &std::free);
+    Engine::EngineLogger::LogErrorFormat("Receiver is:____{0}", status == 0 && name ? name.get() : mangled);
 }
 
 }  // namespace NetDriver

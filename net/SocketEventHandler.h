@@ -50,6 +50,8 @@ public:
     void Enqueue(std::unique_ptr<IReceiver> receiver);
     // Reads the receiver from the view and queues it; a failed read is logged and dropped.
     void ProcessNetMsg(const BaseStructRecv& view, std::unique_ptr<IReceiver> receiver);
+    // A failed read: the failure, and for a missing required value the receiver that read it.
+    static void LogReadError(const IReceiver* receiver, const std::string& error);
 
     // Ends every wait for room in the queues (the transport is going away); later waits start anew.
     void CancelWaits() { session_.fetch_add(1, std::memory_order_acq_rel); }

@@ -39,21 +39,10 @@ bool BattleSend<Record, Id>::Send(NetDriver::BaseStructSend& frame) {
     return msg && NetDriver::ProtoBufShared::WriteBody(*msg, frame);
 }
 
-#define QUOR_BATTLE_MESSAGE(Record, Id)    \
-    template class BattleRecv<Record, Id>; \
-    template class BattleSend<Record, Id>;
-QUOR_BATTLE_MESSAGE(MsgSimClientApplyIns, 1001)
-QUOR_BATTLE_MESSAGE(MsgSimClientApplyInsRet, 1002)
-QUOR_BATTLE_MESSAGE(MsgUserToken, 1003)
-QUOR_BATTLE_MESSAGE(MsgLoginBSRate, 1004)
-QUOR_BATTLE_MESSAGE(MsgHero, 1005)
-QUOR_BATTLE_MESSAGE(MsgSycFrameNum, 1006)
-QUOR_BATTLE_MESSAGE(MsgBattleOpt, 1007)
-QUOR_BATTLE_MESSAGE(MsgErrorCode, 1008)
-QUOR_BATTLE_MESSAGE(MsgPvpInsEnd, 1009)
-QUOR_BATTLE_MESSAGE(MsgAction, 1010)
-QUOR_BATTLE_MESSAGE(MsgUserReconnectOptRet, 1011)
-QUOR_BATTLE_MESSAGE(MsgPM, 1012)
+#define QUOR_BATTLE_MESSAGE(Record, Id, Decoded) \
+    template class BattleRecv<Record>;           \
+    template class BattleSend<Record>;
+QUOR_BATTLE_MESSAGES(QUOR_BATTLE_MESSAGE)
 #undef QUOR_BATTLE_MESSAGE
 
 void MsgSimClientApplyInsRecv::Process() { throw std::logic_error("MsgSimClientApplyInsRecv.Process not implemented"); }

@@ -22,7 +22,18 @@
 
 namespace GameMsg {
 
-template <class Record, int Id>
+// The id of each record's message, from the one table of battle messages.
+template <class Record>
+struct BattleMsgId;
+#define QUOR_BATTLE_MSG_ID(Record, Id, Decoded) \
+    template <>                                 \
+    struct BattleMsgId<Record> {                \
+        static constexpr int value = (Id);      \
+    };
+QUOR_BATTLE_MESSAGES(QUOR_BATTLE_MSG_ID)
+#undef QUOR_BATTLE_MSG_ID
+
+template <class Record, int Id = BattleMsgId<Record>::value>
 class BattleRecv : public NetDriver::IReceiver {
 public:
     static constexpr int ID = Id;
@@ -33,55 +44,55 @@ public:
     Record msg;
 };
 
-class MsgSimClientApplyInsRecv : public BattleRecv<MsgSimClientApplyIns, 1001> {
+class MsgSimClientApplyInsRecv : public BattleRecv<MsgSimClientApplyIns> {
 public:
     void Process() override;
 };
-class MsgSimClientApplyInsRetRecv : public BattleRecv<MsgSimClientApplyInsRet, 1002> {
+class MsgSimClientApplyInsRetRecv : public BattleRecv<MsgSimClientApplyInsRet> {
 public:
     void Process() override;
 };
-class MsgUserTokenRecv : public BattleRecv<MsgUserToken, 1003> {
+class MsgUserTokenRecv : public BattleRecv<MsgUserToken> {
 public:
     void Process() override;
 };
-class MsgLoginBSRateRecv : public BattleRecv<MsgLoginBSRate, 1004> {
+class MsgLoginBSRateRecv : public BattleRecv<MsgLoginBSRate> {
 public:
     void Process() override;
 };
-class MsgHeroRecv : public BattleRecv<MsgHero, 1005> {
+class MsgHeroRecv : public BattleRecv<MsgHero> {
 public:
     void Process() override;
 };
-class MsgSycFrameNumRecv : public BattleRecv<MsgSycFrameNum, 1006> {
+class MsgSycFrameNumRecv : public BattleRecv<MsgSycFrameNum> {
 public:
     void Process() override;
 };
-class MsgBattleOptRecv : public BattleRecv<MsgBattleOpt, 1007> {};
-class MsgErrorCodeRecv : public BattleRecv<MsgErrorCode, 1008> {
+class MsgBattleOptRecv : public BattleRecv<MsgBattleOpt> {};
+class MsgErrorCodeRecv : public BattleRecv<MsgErrorCode> {
 public:
     // Raised for the refused hero operations.
     static constexpr int HeroOperationRefusedEvent = 202;
     void Process() override;
 };
-class MsgPvpInsEndRecv : public BattleRecv<MsgPvpInsEnd, 1009> {
+class MsgPvpInsEndRecv : public BattleRecv<MsgPvpInsEnd> {
 public:
     void Process() override;
 };
-class MsgActionRecv : public BattleRecv<MsgAction, 1010> {
+class MsgActionRecv : public BattleRecv<MsgAction> {
 public:
     void Process() override;
 };
-class MsgUserReconnectOptRetRecv : public BattleRecv<MsgUserReconnectOptRet, 1011> {
+class MsgUserReconnectOptRetRecv : public BattleRecv<MsgUserReconnectOptRet> {
 public:
     void Process() override;
 };
-class MsgPMRecv : public BattleRecv<MsgPM, 1012> {
+class MsgPMRecv : public BattleRecv<MsgPM> {
 public:
     void Process() override;
 };
 
-template <class Record, int Id>
+template <class Record, int Id = BattleMsgId<Record>::value>
 class BattleSend : public NetDriver::ISender {
 public:
     int MsgID() const override { return Id; }
@@ -97,42 +108,11 @@ public:
 };
 
 // Defined for each message in BattleReceivers.cpp.
-extern template class BattleRecv<MsgSimClientApplyIns, 1001>;
-extern template class BattleRecv<MsgSimClientApplyInsRet, 1002>;
-extern template class BattleRecv<MsgUserToken, 1003>;
-extern template class BattleRecv<MsgLoginBSRate, 1004>;
-extern template class BattleRecv<MsgHero, 1005>;
-extern template class BattleRecv<MsgSycFrameNum, 1006>;
-extern template class BattleRecv<MsgBattleOpt, 1007>;
-extern template class BattleRecv<MsgErrorCode, 1008>;
-extern template class BattleRecv<MsgPvpInsEnd, 1009>;
-extern template class BattleRecv<MsgAction, 1010>;
-extern template class BattleRecv<MsgUserReconnectOptRet, 1011>;
-extern template class BattleRecv<MsgPM, 1012>;
-extern template class BattleSend<MsgSimClientApplyIns, 1001>;
-extern template class BattleSend<MsgSimClientApplyInsRet, 1002>;
-extern template class BattleSend<MsgUserToken, 1003>;
-extern template class BattleSend<MsgLoginBSRate, 1004>;
-extern template class BattleSend<MsgHero, 1005>;
-extern template class BattleSend<MsgSycFrameNum, 1006>;
-extern template class BattleSend<MsgBattleOpt, 1007>;
-extern template class BattleSend<MsgErrorCode, 1008>;
-extern template class BattleSend<MsgPvpInsEnd, 1009>;
-extern template class BattleSend<MsgAction, 1010>;
-extern template class BattleSend<MsgUserReconnectOptRet, 1011>;
-extern template class BattleSend<MsgPM, 1012>;
-
-using MsgSimClientApplyInsSend = BattleSend<MsgSimClientApplyIns, 1001>;
-using MsgSimClientApplyInsRetSend = BattleSend<MsgSimClientApplyInsRet, 1002>;
-using MsgUserTokenSend = BattleSend<MsgUserToken, 1003>;
-using MsgLoginBSRateSend = BattleSend<MsgLoginBSRate, 1004>;
-using MsgHeroSend = BattleSend<MsgHero, 1005>;
-using MsgSycFrameNumSend = BattleSend<MsgSycFrameNum, 1006>;
-using MsgBattleOptSend = BattleSend<MsgBattleOpt, 1007>;
-using MsgErrorCodeSend = BattleSend<MsgErrorCode, 1008>;
-using MsgPvpInsEndSend = BattleSend<MsgPvpInsEnd, 1009>;
-using MsgActionSend = BattleSend<MsgAction, 1010>;
-using MsgUserReconnectOptRetSend = BattleSend<MsgUserReconnectOptRet, 1011>;
-using MsgPMSend = BattleSend<MsgPM, 1012>;
+#define QUOR_BATTLE_EXTERN(Record, Id, Decoded) \
+    extern template class BattleRecv<Record>;   \
+    extern template class BattleSend<Record>;   \
+    using Record##Send = BattleSend<Record>;
+QUOR_BATTLE_MESSAGES(QUOR_BATTLE_EXTERN)
+#undef QUOR_BATTLE_EXTERN
 
 }  // namespace GameMsg

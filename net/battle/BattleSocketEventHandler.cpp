@@ -16,7 +16,7 @@ namespace NetDriver {
 namespace {
 
 // The messages the client applies itself; the others reach only the native logic.
-bool Decoded(int id) { return (id >= 1001 && id <= 1010) || id == 1012; }
+bool Decoded(int id) { return GameMsg::IsDecodedBattleMsg(id); }
 
 Util::TimerManager* Timers() {
     return Engine::GameInstance::HasInstance() ? Engine::GameInstance::Instance()->TimerManager() : nullptr;

@@ -112,24 +112,25 @@ std::optional<double> Encoder::ToDouble(const JsonObject& value) {
     return std::nullopt;
 }
 
+float Encoder::NearestFloat(double d) {
+    // Round to nearest, ties to even, as the peers' float conversion does. Beyond the largest float
+    // the cast is undefined, so the overflow is decided here: values below the midpoint between the
+    // largest float and 2^128 still round to the largest float; from the midpoint on, to infinity.
+    constexpr double largest = std::numeric_limits<float>::max();
+    constexpr double midpoint = 0x1.ffffffp127;  // 2^128 - 2^103
+    if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
+    const double magnitude = std::fabs(d);
+    if (magnitude <= largest) return static_cast<float>(d);
+    const float rounded =
+        magnitude < midpoint ? std::numeric_limits<float>::max() : std::numeric_limits<float>::infinity();
+    return d < 0 ? -rounded : rounded;
+}
+
 std::optional<float> Encoder::ToFloat(const JsonObject& value) {
-    // Parsed from the text straight to the nearest float: through a double, a text just above the
-    // largest float (3.4028235e38, its usual printed form) would land beyond it.
-    if (!value.is_number() && !value.is_string()) return std::nullopt;
-    // A NaN or an infinity (as a decoded payload holds them) has no number text: it is that float.
-    if (value.is_number_float() && !std::isfinite(value.get<double>())) return static_cast<float>(value.get<double>());
-    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-    float v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || end != text.data() + text.size()) return std::nullopt;
-    if (ec == std::errc()) return v;
-    if (ec != std::errc::result_out_of_range) return std::nullopt;
-    // Beyond the float range: the infinity of that sign; below it, the nearest (a zero or subnormal).
+    // The value as a double first (a number as it stands, a text parsed), then the nearest float.
     const auto d = ToDouble(value);
     if (!d) return std::nullopt;
-    if (std::fabs(*d) > 1)
-        return *d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(*d);
+    return NearestFloat(*d);
 }
 
 }  // namespace NetDriver

@@ -29,8 +29,10 @@ public:
     static std::optional<std::uint64_t> ToUInt64(const JsonObject& value);
     static std::optional<std::int64_t> ToInt64(const JsonObject& value);
     static std::optional<double> ToDouble(const JsonObject& value);  // numbers and numeric texts
-    // The value's text parsed as a float (nearest; beyond the range, the infinity of that sign).
+    // The value as a double, then the nearest float (ToDouble, then NearestFloat).
     static std::optional<float> ToFloat(const JsonObject& value);
+    // Round to nearest even, defined beyond the float range too (the largest float or an infinity).
+    static float NearestFloat(double value);
 };
 
 }  // namespace NetDriver

@@ -25,6 +25,10 @@ struct Reader {
     }
 
     bool Varint32(std::size_t end, std::uint32_t& value) {
+        if (pos < end && bytes[pos] < 0x80) {  // most heads, counts and small numbers
+            value = bytes[pos++];
+            return true;
+        }
         int n = 0;
         if (!Decoder::decodeUInt32(pos, bytes, end, value, n)) return Fail(Util::Format("bad varint at {0}", pos));
         pos += static_cast<std::size_t>(n);
@@ -128,8 +132,7 @@ struct Reader {
         while (pos < end) {
             std::uint32_t head;
             if (!Varint32(end, head)) return false;
-            const auto it = schema.byTag.find(head >> 3);
-            const Field* field = it == schema.byTag.end() ? nullptr : it->second;
+            const Field* field = schema.FieldOfTag(head >> 3);
             if (!field || !field->hasType ||
                 (field->option != Option::Required && field->option != Option::Optional &&
                  field->option != Option::Repeated)) {
@@ -146,20 +149,20 @@ struct Reader {
                     auto& elements = list.get_ref<JsonObject::array_t&>();
                     elements.reserve(elements.size() + std::min<std::size_t>(count, end - pos));
                     for (std::uint32_t i = 0; i < count; ++i) {
-                        JsonObject value;
-                        if (!Value(*field, end, depth, value)) return false;
-                        list.push_back(std::move(value));
+                        elements.emplace_back();
+                        if (!Value(*field, end, depth, elements.back())) return false;
                     }
                 } else {
-                    JsonObject value;
-                    if (!Value(*field, end, depth, value)) return false;
-                    list.push_back(std::move(value));
+                    auto& elements = list.get_ref<JsonObject::array_t&>();
+                    elements.emplace_back();
+                    if (!Value(*field, end, depth, elements.back())) return false;
                 }
             } else {
-                JsonObject value;
-                if (!Value(*field, end, depth, value)) return false;
-                if (!msg.emplace(field->name, std::move(value)).second)
+                auto& entries = msg.get_ref<JsonObject::object_t&>();
+                if (entries.find(field->name) != entries.end())
                     return Fail(Util::Format("field {0} occurs twice", field->name));
+                entries.emplace_back(field->name, nullptr);
+                if (!Value(*field, end, depth, entries.back().second)) return false;
             }
         }
         return true;

@@ -73,10 +73,12 @@ struct Writer {
             case Kind::Message: {
                 if (!field.nested) return true;  // a type found nowhere: its tag stands alone
                 if (!value.is_object()) return Fail(Util::Format("{0}: not an object", field.name));
-                // Encoded in place, then its byte count slid in before it.
+                // Encoded in place after one byte kept for its byte count; a count that needs more
+                // bytes slides the encoding up.
                 const std::size_t start = out.size();
+                out.push_back(0);
                 if (!Fields(*field.nested, value, depth + 1)) return false;
-                const std::size_t length = out.size() - start;
+                const std::size_t length = out.size() - start - 1;
                 std::uint8_t prefix[5];
                 int n = 0;
                 std::uint32_t v = static_cast<std::uint32_t>(length);
@@ -84,7 +86,8 @@ struct Writer {
                     prefix[n++] = static_cast<std::uint8_t>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
                     v >>= 7;
                 } while (v != 0);
-                out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), prefix, prefix + n);
+                if (n > 1) out.insert(out.begin() + static_cast<std::ptrdiff_t>(start + 1), prefix + 1, prefix + n);
+                out[start] = prefix[0];
                 return true;
             }
         }
@@ -95,9 +98,9 @@ struct Writer {
         if (depth > ProtoSchema::kMaxDepth) return Fail("message nested too deep");
         // In the message's own key order; keys the schema does not list are left out.
         for (const auto& [key, value] : msg.items()) {
-            const auto it = schema.byName.find(key);
-            if (it == schema.byName.end()) continue;
-            const Field& field = *it->second;
+            const Field* found = schema.FieldOfName(key);
+            if (!found) continue;
+            const Field& field = *found;
             if (!field.hasType || !field.hasTag) continue;
             if (field.option == Option::Required || field.option == Option::Optional) {
                 Tag(field);

@@ -95,7 +95,10 @@ const ProtoSchema::Message* ProtoSchema::Compile(const JsonObject& schema, const
             std::uint32_t tag;
             if (!ParseTag(JsonObject(number), tag) || !name.is_string()) continue;
             const auto f = message.byName.find(name.get_ref<const std::string&>());
-            if (f != message.byName.end()) message.byTag.emplace(tag, f->second);
+            if (f != message.byName.end() && message.byTag.emplace(tag, f->second).second && tag < kSmallTags) {
+                if (message.smallTags.size() <= tag) message.smallTags.resize(tag + 1, nullptr);
+                message.smallTags[tag] = f->second;
+            }
         }
     }
     return &message;

@@ -33,7 +33,26 @@ public:
         std::vector<Field> fields;  // the schema's entries, in its key order
         std::unordered_map<std::string_view, const Field*> byName;
         std::unordered_map<std::uint32_t, const Field*> byTag;  // from "__tags"
+        std::vector<const Field*> smallTags;                    // byTag for field numbers below kSmallTags
+
+        const Field* FieldOfName(std::string_view name) const {
+            if (fields.size() <= kLinearNames) {  // a few comparisons beat hashing the name
+                for (const Field& field : fields)
+                    if (field.name == name) return &field;
+                return nullptr;
+            }
+            const auto it = byName.find(name);
+            return it == byName.end() ? nullptr : it->second;
+        }
+        const Field* FieldOfTag(std::uint32_t tag) const {
+            if (tag < smallTags.size()) return smallTags[tag];
+            if (tag < kSmallTags) return nullptr;
+            const auto it = byTag.find(tag);
+            return it == byTag.end() ? nullptr : it->second;
+        }
     };
+    static constexpr std::uint32_t kSmallTags = 64;
+    static constexpr std::size_t kLinearNames = 8;
 
     // A table that is no JSON object counts as empty.
     explicit ProtoSchema(const JsonObject& table);

@@ -18,7 +18,7 @@
 namespace GameMsg {
 namespace {
 
-constexpr const char* kRequired = "Required by proto specification.";
+constexpr std::string_view kRequired = NetDriver::kRequiredMissing;
 
 std::string Text(const JsonObject& value) {
     if (value.is_string()) return value.get<std::string>();

@@ -136,7 +136,7 @@ void LobbySocketEventHandler::OnHandshake(const std::uint8_t* body, std::size_t 
     if (!view.mObj) error = "handshake answer is no JSON object";
     if (!receiver || !view.mObj || !receiver->Read(view, error)) {
         // No schemas, no heartbeat: the link is not left working; it is dropped.
-        Engine::EngineLogger::LogErrorFormat("Read Error:___{0}", error);
+        LogReadError(view.mObj ? receiver.get() : nullptr, error);
         Engine::EngineLogger::LogError("Handshake error! Please check your handshake config.");
         state.store(ProtocolState::closed, std::memory_order_release);
         transportState = TransportState::closed;

@@ -100,23 +100,29 @@ bool SystemTCP::Connect(const std::string& host, int port) {
     }
     std::string address;
     bool ipv6 = false;
+    // An attempt that cannot start is reported like one that failed, so the connection retries
+    // instead of waiting in Connecting for an outcome that never comes.
+    const auto failAtOnce = [this](SocketErrorType kind) {
+        if (SocketEventHandler* handler = Handler()) handler->OnConnectFail(kind);
+        return false;
+    };
     if (!Domain2IP(host, address, ipv6)) {
         Engine::EngineLogger::LogError("SystemTCP Socket.Domain2IP Fail.");
-        return false;
+        return failAtOnce(SocketErrorType::ConnectionUnknow);
     }
     ReleaseSocket();
     std::error_code ec;
     const asio::ip::address ip = asio::ip::make_address(address, ec);
     if (ec || port <= 0 || port > 65535) {
         Engine::EngineLogger::LogErrorFormat("socket connectasync failed {0}", ec ? ec.message() : "bad port");
-        return false;
+        return failAtOnce(SocketErrorType::ConnectionUnknow);
     }
     auto session = std::make_shared<Session>(io_->context, ++attempts_);
     session->socket.open(ipv6 ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), ec);
     if (ec) {
         Engine::EngineLogger::LogErrorFormat("socket create failed {0}", ec.message());
         if (ErrorNumber(ec) == AccessDenied) Engine::EngineLogger::LogError("AccessDenied!");
-        return false;
+        return failAtOnce(KindOf(ErrorNumber(ec)));
     }
     {
         std::lock_guard lock(sessionMutex_);

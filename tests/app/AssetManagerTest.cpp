@@ -117,6 +117,27 @@ TEST_F(AssetManagerTest, ABundleLoadedTwiceKeepsItsDependenciesUntilItsLastUnloa
     EXPECT_FALSE(Engine::AssetBundleCache::GetBundleCache("dep.bin"));
 }
 
+TEST_F(AssetManagerTest, AnAsyncLoadOfACachedBundleRetainsItsDependenciesToo) {
+    Bundle("dep.bin", {"d"});
+    Bundle("top.bin", {"t"});
+    Manifest({{"top.bin", {"dep.bin"}}, {"dep.bin", {}}});
+    Engine::AssetManager& model = Model();
+    int calls = 0;
+    auto count = [&](const std::shared_ptr<Engine::AssetBundleInfo>& info, const std::any&) { calls += info ? 1 : 0; };
+    model.LoadAssetBundleAsyn("top.bin", count);
+    ASSERT_TRUE(FramesUntil([&] { return calls == 1; }));
+    model.LoadAssetBundleAsyn("top.bin", count);  // cached: answered at once
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(Refs("top.bin"), 2);
+    EXPECT_EQ(Refs("dep.bin"), 2);
+    model.UnloadAssetBundle("top.bin");
+    EXPECT_EQ(Refs("top.bin"), 1);
+    EXPECT_EQ(Refs("dep.bin"), 1);  // still held by the second load
+    model.UnloadAssetBundle("top.bin");
+    EXPECT_FALSE(Engine::AssetBundleCache::GetBundleCache("top.bin"));
+    EXPECT_FALSE(Engine::AssetBundleCache::GetBundleCache("dep.bin"));
+}
+
 TEST_F(AssetManagerTest, AssetLoadsCallBackInALaterFrameAndAnEmptyNameGivesNoObject) {
     Bundle("a.bin", {"x"});
     Manifest({{"a.bin", {}}});

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 using Engine::AssetBundleInfo;
@@ -109,6 +113,30 @@ TEST_F(ResourceManagerTest, CommonLoadingHoldsBackNormalRequestsUntilTheShaderBu
     EXPECT_FALSE(Engine::AssetBundleCache::GetBundleCache("c.bin"));
     EXPECT_FALSE(Engine::AssetBundleCache::GetBundleCache("shader/shader.bin"));
     EXPECT_FALSE(Engine::ShaderMgr::Instance()->loaded());
+}
+
+TEST_F(ResourceManagerTest, RequestsHeldBackDuringCommonLoadingKeepTheirOrderWhenItEnds) {
+    std::map<std::string, std::vector<std::string>> manifest;
+    for (const char* b : {"b1", "b2", "b3", "b4", "c"}) {
+        Bundle(std::string(b) + ".bin", {b});
+        manifest[std::string(b) + ".bin"] = {};
+    }
+    Manifest(manifest);
+    Engine::ResourceManager& rm = Resources(false);
+    rm.AsyncLoadModel(0, "c", std::string("c"), Record(), "", 0, false, true);  // common: starts at once
+    for (const char* b : {"b1", "b2", "b3"}) rm.AsyncLoadModel(0, b, std::string(b), Record());
+    rm.AsyncLoadModel(0, "b4", std::string("b4"), Record(), "", 0, true);  // priority: first of those held
+    rm.AsyncLoadModel(0, "b2", std::string("b2 again"), Record());         // joins its held request
+    EXPECT_EQ(rm.WaitingCount(), 4u);
+    rm.LoadAssetBundleByTick();
+    rm.OnCommonResLoaded();
+    std::vector<std::string> queue;
+    for (const auto& entry : rm.activeQueue())
+        queue.push_back(entry->strAssetBundle + (entry->nState == Engine::STATE_LOADING ? " loading" : ""));
+    // After the common load in flight, in the order they were held (the priority one first).
+    EXPECT_EQ(queue, (std::vector<std::string>{"c.bin loading", "b4.bin", "b1.bin", "b2.bin", "b3.bin"}));
+    EXPECT_EQ(rm.WaitingCount(), 0u);
+    ASSERT_TRUE(FramesUntil([&] { return done.size() == 6; }));
 }
 
 TEST_F(ResourceManagerTest, AtMostTwoStartsPerFrameAndAPriorityRequestJumpsTheQueue) {

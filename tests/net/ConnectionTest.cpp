@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,5 +272,37 @@ TEST_F(ConnectionTest, SimulatedLinkConnectsHalfASecondLaterWithoutTransportConn
     GameMsg::MsgAction talk;
     EXPECT_FALSE(conn->SendMessage(GameMsg::BattleMsg::_MSG_ACTION, talk));
 }
+
+class LobbyPromptTest : public ConnectionTest, public ::testing::WithParamInterface<Engine::WorldType> {};
+
+// The lobby link's reconnect prompts belong to the lobby's screens: in a battle world its attempts
+// and its give-up go on without a word to the lobby UI (the lobby world's timeline is above).
+TEST_P(LobbyPromptTest, TheLobbyLinkRetriesWithoutPromptsOutsideLobbyWorlds) {
+    g_script.connectOn = 1u << 1;
+    gi->LoadMap(Scripted(Engine::WorldType::Lobby));
+    RunUntil(0.25);
+    ASSERT_EQ(Lobby()->State(), NetDriver::ConnectionState::Connected);
+    Engine::WorldContext battle = Scripted(GetParam());
+    battle.fURL.host.clear();  // no battle link: only the lobby's attempts are seen
+    battle.fURL.port = 0;
+    gi->LoadMap(battle);
+    ASSERT_EQ(World()->Context.worldType, GetParam());
+    ASSERT_NE(Lobby(), nullptr);
+    g_events.clear();
+    Testing::LogCapture logs;
+    Lobby()->Reconnect();  // as its handler does when the link is lost
+    RunUntil(g_now + 30.0);
+    const std::vector<std::string> warnings = logs.Texts(Host::LogType::Warning);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Lobby connection reconnect."), 5);
+    EXPECT_GE(std::count(warnings.begin(), warnings.end(), "Lobby connection reconnect fail."), 1);
+    EXPECT_GE(g_attempts, 6);
+    for (const std::string& e : g_events) {
+        EXPECT_EQ(e.find("CmdReconnect(0,true"), std::string::npos) << e;
+        EXPECT_EQ(e.find("CmdReconnectFail(0)"), std::string::npos) << e;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleWorlds, LobbyPromptTest,
+                         ::testing::Values(Engine::WorldType::Battle, Engine::WorldType::Battle_Direct));
 
 }  // namespace

@@ -172,6 +172,50 @@ TEST_F(BattleLinkTest, AnIPv6AddressFailsTheConnectCleanlyAndEntersTheReconnectP
     EXPECT_FALSE(Battle()->IsConnected());
 }
 
+// The two ways a lost battle link is noticed, each alone. The transport's own report of a loss
+// (here with the battle watch stopped) is a reset, which reconnects at once.
+TEST_F(BattleLinkTest, ALossTheTransportReportsReconnectsWithoutTheWatch) {
+    Testing::BattleServerProcess server({"--tokens", "room", "--players", "1", "--seed", "4242", "--time-limit", "60"});
+    gi->LoadMap(Context(Engine::WorldType::Battle, "127.0.0.1", server.Port()));
+    PlayUntilStarted("start");
+    ASSERT_TRUE(RunUntil([&] { return Count(1006) >= 2; }, 5.0));
+    Battle()->heartbeat->Stop();
+    Testing::LogCapture logs;
+    server.Kill();
+    ASSERT_TRUE(RunUntil([&] { return SentHas("CmdReconnect(1,true,1,4)"); }, 10.0));
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "Battle OnDisconnect type:ConnectionReset"));
+    EXPECT_FALSE(logs.Has(Host::LogType::Warning, "BattleSyncBeat _OnTimeout"));
+}
+
+// A link the server closes is reported as a remote close, which the handler leaves alone; the
+// battle watch started at connect then finds the link down and reconnects it.
+TEST_F(BattleLinkTest, TheBattleWatchReconnectsALinkTheServerClosed) {
+    Testing::BattleServerProcess server(
+        {"--tokens", "room", "--players", "1", "--seed", "4242", "--time-limit", "60", "--linger", "30"});
+    gi->LoadMap(Context(Engine::WorldType::Battle, "127.0.0.1", server.Port()));
+    PlayUntilStarted("start");
+    ASSERT_TRUE(Battle()->heartbeat->Started());
+    Testing::LogCapture logs;
+    GameMsg::MsgAction retreat;  // the server ends the battle and closes the link
+    retreat.Action = GameMsg::MsgAction::actionRetreat;
+    ASSERT_TRUE(Battle()->SendMessage(GameMsg::BattleMsg::_MSG_ACTION, retreat));
+    ASSERT_TRUE(RunUntil([&] { return logs.Has(Host::LogType::Log, "Battle OnDisconnect type:RemoteClose"); }, 5.0));
+    EXPECT_NE(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+    ASSERT_TRUE(RunUntil([&] { return SentHas("CmdReconnect(1,true,1,4)"); }, 10.0));
+    EXPECT_TRUE(logs.Has(Host::LogType::Warning, "BattleSyncBeat _OnTimeout"));
+}
+
+TEST_F(BattleLinkTest, AHostThatDoesNotResolveIsReportedAndRetried) {
+    Testing::LogCapture logs;
+    gi->LoadMap(Context(Engine::WorldType::Battle, "no-such-host.invalid", 15105));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "RakNetUDP Socket.Domain2IP Fail."));
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+    TakeSent();
+    for (int i = 0; i < 10; ++i) Frame(0.125f);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"CmdReconnect(1,true,1,4)"}));
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Reconnect);
+}
+
 TEST(BattleServerTest, TwoClientsPlayOneBattleWhoseTicksAndOperationsArriveIdenticallyAtBoth) {
     Testing::BattleServerProcess server({"--tokens", "room", "--players", "2", "--seed", "99", "--time-limit", "30"});
     Testing::RaknetClient<1> a;

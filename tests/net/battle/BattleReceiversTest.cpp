@@ -6,10 +6,12 @@
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
 #include "engine/EventDispatcher.h"
+#include "net/battle/GameBattleSocketFactories.h"
 #include "net/codec/ProtoReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,36 @@ TEST_F(BattleReceiversTest, ADebugTextIsLoggedAsJson) {
     Testing::LogCapture logs;
     r.Process();
     EXPECT_TRUE(logs.Has(Host::LogType::Log, " <color=#00DD19>Battle PM:{\"Words\":\"hello\"}</color>"));
+}
+
+}  // namespace
+
+namespace {
+
+// The factories answer exactly the ids of the message table, each with the part of its id; any
+// other id is logged and answered with nothing. Every decoded message has a receiver.
+TEST(BattleFactoriesTest, AnswerExactlyTheIdsOfTheMessageTable) {
+    GameMsg::GameBattleSocketReceiverFactory receivers;
+    GameMsg::GameBattleSocketSenderFactory senders;
+    const std::vector<int> table = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012};
+    for (int id = 990; id <= 1020; ++id) {
+        SCOPED_TRACE(id);
+        const bool listed = std::find(table.begin(), table.end(), id) != table.end();
+        Testing::LogCapture logs;
+        const auto receiver = receivers.CreateReceiver(id);
+        const auto sender = senders.CreateSender(id);
+        ASSERT_EQ(receiver != nullptr, listed);
+        ASSERT_EQ(sender != nullptr, listed);
+        EXPECT_EQ(GameMsg::IsDecodedBattleMsg(id), listed && id != 1011);
+        if (listed) {
+            EXPECT_EQ(receiver->MsgID(), id);
+            EXPECT_EQ(sender->MsgID(), id);
+        } else {
+            EXPECT_TRUE(logs.Has(Host::LogType::Warning, "ResvMsg Not Work By Type: " + std::to_string(id) + " "));
+            EXPECT_TRUE(logs.Has(Host::LogType::Warning, "SendMsg Not Work By Type: " + std::to_string(id) + " "));
+        }
+    }
+    EXPECT_EQ(senders.CreateSender(GameMsg::BattleMsg::_MSG_PING), nullptr);
 }
 
 }  // namespace

@@ -217,6 +217,23 @@ TEST_F(LobbyInteropTest, RequestsResponsesAndPushesAgree) {
     EXPECT_EQ(protocol.PendingCount(), 0u);
 }
 
+TEST_F(LobbyInteropTest, FloatFieldsRoundLikeThePeers) {
+    // Each number is a double rounded to the nearest float: 1 + 2^-24 is a tie that goes to 1.0
+    // (its text read straight as a float would give the next float up), and a double short of the
+    // midpoint between the largest float and 2^128 is the largest float, not infinity.
+    const char* msg = R"({"code": 1, "fl": [1.0000000596046448, 1.00000006, 3.40282356e38, -3.4028235e38, 0.1]})";
+    LobbyMessageProtocol protocol;
+    protocol.InitProtocol(kServer, kClient);
+    const auto body = protocol.Encode(2001, JsonObject::parse(msg), std::nullopt);
+    ASSERT_TRUE(body.has_value());
+    const JsonObject cases =
+        JsonObject::array({{{"op", "encodeRequest"}, {"id", 1}, {"route", 2001}, {"msg", JsonObject::parse(msg)}}});
+    const JsonObject results = RunPeer(cases);
+    ASSERT_EQ(results.size(), 1u) << results.dump();
+    ASSERT_TRUE(results[0].contains("package")) << results[0].dump();
+    EXPECT_EQ(results[0]["package"].get<std::string>(), Hex(PackageProtocol::encode(PackageType::PKG_DATA, *body)));
+}
+
 TEST_F(LobbyInteropTest, BareJsonPackagesAgree) {
     LobbyMessageProtocol protocol;
     const JsonObject hello = JsonObject::parse(R"({"sys": {"type": "quor-android", "version": "0.3.0"}, "user": {}})");

@@ -70,6 +70,12 @@ TEST(MsgEncoderTest, ByteExamples) {
         std::string error;
         EXPECT_EQ(Encode(JsonObject::parse(c.msg), &error), c.bytes) << c.msg << " " << error;
     }
+    // A nested message of 200 bytes: its two-byte count comes before it, and the field after it follows.
+    const std::string text(197, 'a');
+    const Bytes nested = Encode(JsonObject{{"shared", {{"s", text}}}, {"code", 1}});
+    ASSERT_EQ(nested.size(), 3u + 200u + 2u);
+    EXPECT_EQ(Bytes(nested.begin(), nested.begin() + 6), (Bytes{0x52, 0xC8, 0x01, 0x0A, 0xC5, 0x01}));
+    EXPECT_EQ(Bytes(nested.end() - 2, nested.end()), (Bytes{0x08, 0x01}));
 }
 
 TEST(MsgEncoderTest, RefusedMessages) {
@@ -112,11 +118,16 @@ TEST(MsgEncoderTest, ConversionsOfLooseValues) {
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": true})")), (Bytes{0x08, 0x01}));
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": ["0.5", 1e300]})")),
               (Bytes{0x08, 0x01, 0x25, 0x02, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x7F}));
-    // A float is its text parsed as a float: the printed maximum 3.4028235e38 is the largest float,
+    // The printed maximum 3.4028235e38 is the largest float,
     // as a number or a text and of either sign; just past the halfway point to 2^128 is infinity.
     EXPECT_EQ(Encode(JsonObject::parse(R"({"code": 1, "fl": [3.4028235e38, "-3.4028235e38", 3.4028236e38, 1e-50]})")),
               (Bytes{0x08, 0x01, 0x25, 0x04, 0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF,
                      0x7F, 0xFF, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x00, 0x00, 0x00}));
+    // The number is a double first, then the nearest float: 1 + 2^-24 ties to 1.0, and a double
+    // just short of the midpoint to 2^128 is the largest float.
+    EXPECT_EQ(
+        Encode(JsonObject::parse(R"({"code": 1, "fl": [1.0000000596046448, "1.0000000596046448", 3.40282356e38]})")),
+        (Bytes{0x08, 0x01, 0x25, 0x03, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0xFF, 0xFF, 0x7F, 0x7F}));
     // A NaN or an infinity, as decoding a payload can give, is written as that float.
     const double inf = std::numeric_limits<double>::infinity();
     const JsonObject special = {{"code", 1}, {"fl", {std::numeric_limits<double>::quiet_NaN(), inf, -inf}}};

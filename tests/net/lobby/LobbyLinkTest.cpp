@@ -1,6 +1,7 @@
 // The lobby link over real TCP against the Node lobby server of tests/peers, on 127.0.0.1 and ::1:
 // handshake, heartbeats, requests and responses reaching Lua, pushes, batches, kicks, the server
 // closing during the handshake and while working, and the time-out of a connect to a silent port.
+#include "common/BattleServerProcess.h"
 #include "common/LobbyServerProcess.h"
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
@@ -131,7 +132,7 @@ TEST_P(LobbyLinkTest, HeartbeatsAreSentAndAnsweredAndAServerThatStopsAnsweringDr
     ASSERT_TRUE(Handshaken());
     // The first beat at the first update after the answer, the next 2 s after the server's reply.
     ASSERT_TRUE(server->WaitEvent("heartbeat"));
-    EXPECT_EQ(Lobby()->heartbeat->interval, 2.0f);
+    EXPECT_EQ(Lobby()->heartbeat->Interval(), 2.0f);
     EXPECT_TRUE(PumpUntil([&] { return Lobby()->heartbeat->CurRetryTimes() == 0; }));
     PumpUntil([] { return false; }, 0.3, 0.5f);  // a few frames, 3 s of clock
     ASSERT_TRUE(server->WaitEvent("heartbeat", 5));
@@ -201,6 +202,30 @@ TEST_P(LobbyLinkTest, EachKickReasonDropsTheLinkWithItsEffect) {
         EXPECT_TRUE(SentHas("CmdReconnect(0,false)"));
         EXPECT_EQ(Lobby()->socket, nullptr);  // the link stays down
     }
+}
+
+// A kick reaches the battle too: the battle link is dropped (and the native logic told), not retried.
+TEST_P(LobbyLinkTest, AKickDuringABattleDropsTheBattleLink) {
+    START_OR_SKIP();
+    ASSERT_TRUE(Handshaken());
+    Testing::BattleServerProcess battle({"--tokens", "room", "--players", "1", "--time-limit", "30"});
+    gi->LoadMap(Context(Engine::WorldType::Battle, "127.0.0.1", battle.Port()));
+    ASSERT_NE(Lobby(), nullptr);  // handed on to the battle world
+    ASSERT_TRUE(PumpUntil([&] { return Battle() && Battle()->IsConnected(); }));
+    ASSERT_TRUE(Working());
+    ASSERT_TRUE(server->Command(Json{{"cmd", "kick"}, {"reason", "not in login period."}}));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Battle()->State() == NetDriver::ConnectionState::Idle &&
+               Lobby()->State() == NetDriver::ConnectionState::Idle;
+    }));
+    PumpUntil([] { return false; }, 1.5);  // longer than a reconnect wait
+    EXPECT_EQ(Battle()->State(), NetDriver::ConnectionState::Idle);
+    EXPECT_EQ(Battle()->socket, nullptr);
+    EXPECT_EQ(logicDisconnects, 1);
+    EXPECT_TRUE(g_restarts.empty());
+    EXPECT_TRUE(SentHas("CmdReconnect(1,false)"));
+    EXPECT_FALSE(SentHas("CmdReconnect(1,true,1,4)"));
+    gi->LoadMap(Context(Engine::WorldType::Lobby, GetParam(), server->port()));
 }
 
 struct AnswerCase {
@@ -375,6 +400,29 @@ INSTANTIATE_TEST_SUITE_P(Loopback, LobbyLinkTest, ::testing::Values("127.0.0.1",
 
 // A port whose accept queue is full: the connect never completes, and the 6 s time-out (frame
 // clock) reports ConnectTimeout and releases the socket.
+class LobbyConnectFailTest : public Testing::NetFixture,
+                             public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+// An attempt that cannot even start (no such host, a port out of range) is a failure like any
+// other: the link retries on its timeline instead of staying in Connecting.
+TEST_P(LobbyConnectFailTest, AnAttemptThatCannotStartIsRetried) {
+    Testing::LogCapture logs;
+    gi->LoadMap(Context(Engine::WorldType::Lobby, GetParam().first, GetParam().second));
+    ASSERT_NE(Lobby(), nullptr);
+    EXPECT_EQ(Lobby()->State(), NetDriver::ConnectionState::Reconnect);
+    EXPECT_TRUE(logs.Has(Host::LogType::Warning, "LobbyOnConnectFail ConnectionUnknow"));
+    TakeSent();
+    for (int i = 0; i < 10; ++i) Frame(0.125f);
+    EXPECT_EQ(TakeSent(), (std::vector<std::string>{"CmdReconnect(0,true,1)"}));
+    EXPECT_EQ(Lobby()->State(), NetDriver::ConnectionState::Reconnect);
+    EXPECT_EQ(Lobby()->reconnectCount.load(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, LobbyConnectFailTest,
+                         ::testing::Values(std::pair<const char*, int>{"no-such-host.invalid", 7000},
+                                           std::pair<const char*, int>{"127.0.0.1", 70000},
+                                           std::pair<const char*, int>{"::1", -5}));
+
 class SilentPortTest : public Testing::NetFixture {};
 
 // A loopback port that listens but whose accept queue is full, so a connect to it never completes.
@@ -547,6 +595,31 @@ TEST_F(SystemTCPTest, AConnectedAttemptsTimerNeverFiresInsideTheNextAttempt) {
     EXPECT_FALSE(tcp.Isconnecting());
     EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"connected", "timeout ConnectTimeout"}));
     ::close(listener);
+}
+
+}  // namespace
+
+namespace {
+
+// A retry on the same transport without a Clear between: the refused attempt's timer goes with
+// it, so the next attempt times out 6 s after its own start, once.
+TEST_F(SystemTCPTest, ARetryWithoutClearHasOneConnectTimerPerAttempt) {
+    int port = 0;
+    ::close(Listen(port));
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", port));
+    ASSERT_TRUE(WaitEvents(1));
+    for (int i = 0; i < 24; ++i) gi->TimerManager()->Tick(0.125f);  // 3 s into the first attempt
+    const SilentPort silent;
+    ASSERT_NE(silent.port, 0);
+    ASSERT_TRUE(tcp.Connect("127.0.0.1", silent.port));
+    for (int i = 0; i < 28; ++i) gi->TimerManager()->Tick(0.125f);  // 6.5 s after the first
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"fail ConnectionRefused"}));
+    EXPECT_TRUE(tcp.Isconnecting());
+    for (int i = 0; i < 22; ++i) gi->TimerManager()->Tick(0.125f);  // 6.25 s after the second
+    EXPECT_EQ(recorder->Events(), (std::vector<std::string>{"fail ConnectionRefused", "timeout ConnectTimeout"}));
+    for (int i = 0; i < 80; ++i) gi->TimerManager()->Tick(0.125f);
+    EXPECT_EQ(recorder->Events().size(), 2u);
 }
 
 }  // namespace

@@ -185,3 +185,15 @@ TEST_F(LobbyHandlerTest, ASchemaTextThatIsNotUtf8ReachesLuaWithReplacementCharac
 }
 
 }  // namespace
+
+namespace {
+
+// A read that fails on a missing required value names the receiver.
+TEST_F(LobbyHandlerTest, AReadMissingARequiredValueNamesTheReceiver) {
+    Testing::LogCapture logs;
+    Feed(Package(PackageType::PKG_KICK, R"({"note":"no reason"})"));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "Read Error:___Required by proto specification."));
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "Receiver is:____GameMsg::PushBeKickedRecv"));
+}
+
+}  // namespace
