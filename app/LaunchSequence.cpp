@@ -2,6 +2,7 @@
 
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
+#include "app/UIGLoader.h"
 #include "app/UIGameClient.h"
 #include "app/UILoadingView.h"
 #include "config/ConfigDataGroupBase.h"
@@ -89,6 +90,7 @@ void LaunchSequence::InitUIBackstage() {
     Engine::EngineLogger::Log("LaunchSequence: UI backstage 1080x1920");
     Gui::UIConfig::designWidth = 1080, Gui::UIConfig::designHeight = 1920;
     Gui::UIConfig::defaultFont = "FZZongYi-M05";
+    UI::UIGLoader::Register();
     if (!loadingView_) {
         // The hot update's retries reach the version manager once it offers them; until then they log.
         UI::LoadingActions actions;

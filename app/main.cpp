@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
         Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
         Host::RenderCamera camera;
+        camera.cullingMask &= ~Gui::kUILayerMask;  // objects hosted by the UI are drawn by the UI
         const Host::RenderCamera* cameras[] = {&camera};
         loop.SetAfterFrame([&](std::int64_t frame) {
             if (directBattle && Engine::GameInstance::HasInstance()) {

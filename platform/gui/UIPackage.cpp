@@ -399,8 +399,7 @@ std::unique_ptr<GObject> UIPackage::Create(std::string_view componentName, int d
             g->fill = ColorOf(ch, "fill", "", {0, 0, 0, 0});
             o = std::move(g);
         } else if (kind == "loader") {
-            auto l = std::make_unique<GLoader>();
-            o = std::move(l);
+            o = GLoader::Create();
         } else if (kind == "list") {
             auto l = std::make_unique<GList>();
             const std::string item = ch.value("item", "");
