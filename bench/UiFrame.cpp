@@ -83,6 +83,23 @@ void BM_UiFullScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFullScreenFrame)->Unit(benchmark::kMicrosecond);
 
+// The same screen on the offscreen GL device, whole frames: the floor of the glyph frames below.
+void BM_UiFullScreenFrameGl(benchmark::State& state) {
+    std::string why;
+    const auto device = DeviceScenes::MakeGl(540, 960, why);
+    if (!device) {
+        state.SkipWithError(("no EGL context: " + why).c_str());
+        return;
+    }
+    Screen screen;
+    for (int n = 0; n < 3; ++n) Gui::GRoot::inst().Render(*device), device->Present();
+    for (auto _ : state) {
+        Gui::GRoot::inst().Render(*device);
+        device->Present();
+    }
+}
+BENCHMARK(BM_UiFullScreenFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One text shows a glyph the atlas has not seen yet, every frame.
 void RunNewGlyphFrames(benchmark::State& state, Host::Device& device) {
     Screen screen;
