@@ -172,6 +172,10 @@ TEST(GuiPackageTest, BadDescriptionsAreRefused) {
         {"child twice", R"({"name":"M","children":[{"type":"image","name":"a"},{"type":"image","name":"a"}]}]})"},
         {"huge size", R"({"name":"M","children":[{"type":"image","name":"a","size":[1e30,1]}]}]})"},
         {"self nesting", R"({"name":"M","children":[{"type":"component","name":"a","src":"M"}]}]})"},
+        {"nameless controller", R"({"name":"M","controllers":[{"pages":["a"]}]}]})"},
+        {"controller page not a number", R"({"name":"M","controllers":[{"name":"c","pages":["a"],"selected":"x"}]}]})"},
+        {"flag not a boolean", R"({"name":"M","children":[{"type":"image","name":"a","visible":"yes"}]}]})"},
+        {"text not a text", R"({"name":"M","children":[{"type":"text","name":"a","text":7}]}]})"},
     };
     for (const auto& [what, body] : cases) {
         std::string error;
