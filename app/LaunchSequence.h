@@ -13,7 +13,7 @@
 namespace UI {
 class UIGameClient;
 class UILoadingView;
-}
+}  // namespace UI
 
 class LaunchSequence : public Util::TSingleton<LaunchSequence> {
 public:
