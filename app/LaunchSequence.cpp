@@ -3,6 +3,7 @@
 #include "app/LuaManager.h"
 #include "app/ResourceManager.h"
 #include "app/SoundManager.h"
+#include "app/UIGLoader.h"
 #include "app/UIGameClient.h"
 #include "app/UILoadingView.h"
 #include "app/VersionManager.h"
@@ -128,6 +129,7 @@ void LaunchSequence::InitUIBackstage() {
     Engine::EngineLogger::Log("LaunchSequence: UI backstage 1080x1920");
     Gui::UIConfig::designWidth = 1080, Gui::UIConfig::designHeight = 1920;
     Gui::UIConfig::defaultFont = "FZZongYi-M05";
+    UI::UIGLoader::Register();
     if (!loadingView_) {
         UI::LoadingActions actions;
         actions.downloadResPkg = [] { Engine::VersionManager::Instance()->DownloadResPkg(); };

@@ -26,25 +26,33 @@ std::string ClientText(int key, const char* fallback) {
 
 }  // namespace
 
-bool OpenStoreUrl(const std::string& url) {
+bool SpawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    // Not waited for: the opener outlives its window; reaped when it ends.
+    ::waitpid(pid, nullptr, WNOHANG);
+    return true;
+}
+
+bool OpenStoreUrl(const std::string& url, const Spawner& spawn) {
     if (!url.starts_with("http://") && !url.starts_with("https://")) {
         Engine::EngineLogger::LogError("OpenURL refused: not an http or https address: " + url);
         return false;
     }
     for (char c : url)
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
             Engine::EngineLogger::LogError("OpenURL refused: control characters in the address");
             return false;
         }
     // One argument to the opener, no shell between: the address cannot become a command.
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    if (!spawn || !spawn({"xdg-open", url})) {
         Engine::EngineLogger::LogError("OpenURL: xdg-open could not start");
         return false;
     }
-    // Not waited for: the opener outlives its window; reaped when it ends.
-    ::waitpid(pid, nullptr, WNOHANG);
     return true;
 }
 
@@ -76,11 +84,10 @@ void UILoadingView::ShowView() {
         if (auto* confirm = made->asComponent()->GetChildByPath("ViewConfirm.frame")) frame_ = confirm->asComponent();
     }
     auto& events = Engine::EventDispatcher::Global();
-    events.Regist(EVENT_CHECK_UPDATE_FAIL,
-                  Act<Engine::VersionManager::ErrorCode>(this, &UILoadingView::OnCheckUpdateFail));
-    events.Regist(EVENT_UPDATE_PROGRESS, Act<Engine::DownloadProgress>(this, &UILoadingView::UpdateProgress));
-    events.Regist(EVENT_CHECK_RES_SUCCESS, Act<std::int64_t>(this, &UILoadingView::CheckUpdateResSuccess));
-    events.Regist(EVENT_CHECK_APP_SUCCESS, Act<std::string>(this, &UILoadingView::CheckUpdateAppSuccess));
+    events.Regist(EVENT_CHECK_UPDATE_FAIL, Act<UpdateFailPayload>(this, &UILoadingView::OnCheckUpdateFail));
+    events.Regist(EVENT_UPDATE_PROGRESS, Act<UpdateProgressPayload>(this, &UILoadingView::UpdateProgress));
+    events.Regist(EVENT_CHECK_RES_SUCCESS, Act<ResSizePayload>(this, &UILoadingView::CheckUpdateResSuccess));
+    events.Regist(EVENT_CHECK_APP_SUCCESS, Act<AppStorePayload>(this, &UILoadingView::CheckUpdateAppSuccess));
     registered_ = true;
 }
 
@@ -122,7 +129,7 @@ void UILoadingView::OnClose(Gui::GObject&) {
     if (callback) callback();
 }
 
-void UILoadingView::OnCheckUpdateFail(Engine::VersionManager::ErrorCode code) {
+void UILoadingView::OnCheckUpdateFail(UpdateFailPayload code) {
     needClose_ = true;
     MessageParams p;
     p.text = ClientText(10000101, "更新失败，请重试");
@@ -133,20 +140,20 @@ void UILoadingView::OnCheckUpdateFail(Engine::VersionManager::ErrorCode code) {
     ShowConfirm(p);
 }
 
-void UILoadingView::UpdateProgress(Engine::DownloadProgress progress) {
-    const auto percent = static_cast<float>(progress.progress);
+void UILoadingView::UpdateProgress(UpdateProgressPayload progress) {
+    const float percent = ProgressPercent(progress);
     if (auto* bar = Find("progressBar"); bar && bar->kind() == Gui::ObjectKind::Progress)
         static_cast<Gui::GProgressBar*>(bar)->SetValue(std::isfinite(percent) ? percent : 0.0f);
 }
 
-void UILoadingView::CheckUpdateResSuccess(std::int64_t bytes) {
+void UILoadingView::CheckUpdateResSuccess(ResSizePayload bytes) {
     if (auto* t = Find("textProgress"); t && t->kind() == Gui::ObjectKind::Text)
         static_cast<Gui::GTextField*>(t)->SetText(
             Util::Format(ClientText(10000100, "正在下载 {0}"), Engine::DownloadUtil::GetBytesSizeUnit(bytes)));
     if (actions_.downloadResPkg) actions_.downloadResPkg();
 }
 
-void UILoadingView::CheckUpdateAppSuccess(std::string url) {
+void UILoadingView::CheckUpdateAppSuccess(AppStorePayload url) {
     needClose_ = false;
     MessageParams p;
     p.text = url;
@@ -167,11 +174,10 @@ void UILoadingView::Dispose() {
     Gui::UIPackage::RemovePackage(C_RESOBJECT);
     if (registered_) {
         auto& events = Engine::EventDispatcher::Global();
-        events.UnRegist(EVENT_CHECK_UPDATE_FAIL,
-                        Act<Engine::VersionManager::ErrorCode>(this, &UILoadingView::OnCheckUpdateFail));
-        events.UnRegist(EVENT_UPDATE_PROGRESS, Act<Engine::DownloadProgress>(this, &UILoadingView::UpdateProgress));
-        events.UnRegist(EVENT_CHECK_RES_SUCCESS, Act<std::int64_t>(this, &UILoadingView::CheckUpdateResSuccess));
-        events.UnRegist(EVENT_CHECK_APP_SUCCESS, Act<std::string>(this, &UILoadingView::CheckUpdateAppSuccess));
+        events.UnRegist(EVENT_CHECK_UPDATE_FAIL, Act<UpdateFailPayload>(this, &UILoadingView::OnCheckUpdateFail));
+        events.UnRegist(EVENT_UPDATE_PROGRESS, Act<UpdateProgressPayload>(this, &UILoadingView::UpdateProgress));
+        events.UnRegist(EVENT_CHECK_RES_SUCCESS, Act<ResSizePayload>(this, &UILoadingView::CheckUpdateResSuccess));
+        events.UnRegist(EVENT_CHECK_APP_SUCCESS, Act<AppStorePayload>(this, &UILoadingView::CheckUpdateAppSuccess));
         registered_ = false;
     }
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace UI {
 
@@ -30,9 +31,23 @@ struct LoadingActions {
     std::function<void(const std::string&)> openUrl;
 };
 
-// Opens an http or https address with the desktop's opener (xdg-open, spawned without a shell);
-// any other address is refused (logged). False when refused or the opener could not start.
-bool OpenStoreUrl(const std::string& url);
+// The hot update's event payloads as the view takes them; kept here so that they follow the
+// version manager's own types in one place.
+using UpdateFailPayload = Engine::VersionManager::ErrorCode;  // 302: the failure code
+using AppStorePayload = std::string;                          // 303: the store address
+using ResSizePayload = std::int64_t;                          // 304: the size of the resource package
+using UpdateProgressPayload = Engine::DownloadProgress;       // 305: bytes so far, of all, and percent
+inline float ProgressPercent(const UpdateProgressPayload& p) { return static_cast<float>(p.progress); }
+
+// Starts a program with these arguments (argv[0] the program), without a shell; false when it
+// could not start.
+using Spawner = std::function<bool(const std::vector<std::string>& argv)>;
+// The program's spawner: posix_spawnp, not waited for.
+bool SpawnDetached(const std::vector<std::string>& argv);
+
+// Opens an http or https address with the desktop's opener (xdg-open, the address its only
+// argument); any other address is refused (logged). False when refused or the opener could not start.
+bool OpenStoreUrl(const std::string& url, const Spawner& spawn = SpawnDetached);
 
 class UILoadingView {
 public:
@@ -53,10 +68,10 @@ public:
     void Dispose();
 
     // Hot-update events (also reached through the global event dispatcher).
-    void OnCheckUpdateFail(Engine::VersionManager::ErrorCode code);
-    void UpdateProgress(Engine::DownloadProgress progress);
-    void CheckUpdateResSuccess(std::int64_t bytes);
-    void CheckUpdateAppSuccess(std::string url);
+    void OnCheckUpdateFail(UpdateFailPayload code);
+    void UpdateProgress(UpdateProgressPayload progress);
+    void CheckUpdateResSuccess(ResSizePayload bytes);
+    void CheckUpdateAppSuccess(AppStorePayload url);
 
     Gui::GComponent* view() const;
     bool needClose() const { return needClose_; }

@@ -9,6 +9,7 @@
 #include "engine/battleworld/CmdLogger.h"
 #include "engine/world/World.h"
 #include "gui/GRoot.h"
+#include "gui/GoWrapper.h"
 #include "gui/UIPackage.h"
 #include "host/Application.h"
 #include "host/Camera.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
         Host::GameObject::DontDestroyOnLoad(cameraObject);
         cameraObject->transform()->SetPosition({0, 0, -10});
         auto* mainCamera = cameraObject->AddComponent<Host::Camera>(true);
+        mainCamera->renderCamera().cullingMask &= ~Gui::kUILayerMask;  // objects hosted by the UI are drawn by the UI
         mainCamera->orthographicSize = 9.6f;
         if (device) {
             Host::Screen::SetSize(device->width(), device->height());

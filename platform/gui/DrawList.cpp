@@ -3,6 +3,7 @@
 namespace Gui {
 
 void DrawList::Clear() {
+    hosted.clear();
     for (std::size_t i = 0; i < used_; ++i) {
         batches_[i].vertices.clear();
         batches_[i].objects.clear();

@@ -20,6 +20,16 @@ struct Batch {
     std::uint64_t lastObject = 0;
 };
 
+class GoWrapper;
+
+// A scene object hosted by a graph shown this frame: the graph's top left in root units and its
+// scale to root units.
+struct HostedDraw {
+    const GoWrapper* wrapper = nullptr;
+    Vec2 origin;
+    float scaleX = 1.0f, scaleY = 1.0f;
+};
+
 struct DrawList {
     // Starts an object: its id and box in root units; its quads follow.
     void BeginObject(std::uint64_t id, const Rect& box) { objectId_ = id, objectBox_ = box, cachedTexture_ = nullptr; }
@@ -31,6 +41,8 @@ struct DrawList {
     const std::vector<Batch>& batches() const { return batches_; }
     std::size_t batchCount() const { return used_; }
     std::size_t quadCount() const;
+    // Hosted objects in drawing order; drawn after every batch.
+    std::vector<HostedDraw> hosted;
 
 private:
     std::vector<Batch> batches_;  // the first used_ are this frame's; the rest keep their storage

@@ -72,10 +72,6 @@ Font::Font() : atlas_(std::make_shared<Host::Texture2D>(kAtlasSize, kAtlasSize))
         Host::Debug::LogError("Font: FreeType does not start");
     }
     library_ = lib;
-    pixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, Host::Color32{255, 255, 255, 0});
-    // One opaque texel at the corner for solid quads drawn with the glyph atlas.
-    pixels_[0] = Host::Color32{255, 255, 255, 255};
-    dirty_ = true;
     Load(DefaultFile());
 }
 
@@ -100,9 +96,13 @@ bool Font::Load(const std::string& file) {
 
 void Font::ClearAtlas() {
     glyphs_.clear();
-    std::fill(pixels_.begin() + 1, pixels_.end(), Host::Color32{255, 255, 255, 0});
+    std::vector<Host::Color32> pixels(static_cast<std::size_t>(kAtlasSize) * kAtlasSize,
+                                      Host::Color32{255, 255, 255, 0});
+    // One opaque texel at the corner for solid quads drawn with the glyph atlas.
+    pixels[0] = Host::Color32{255, 255, 255, 255};
+    atlas_->SetPixels32(pixels);
+    atlas_->Apply();
     penX_ = 2, penY_ = 2, rowHeight_ = 0;
-    dirty_ = true;
     ++generation_;
 }
 
@@ -118,12 +118,11 @@ const Font::Glyph* Font::GetGlyph(char32_t codepoint, int size) {
     if (penX_ + w + 1 > kAtlasSize) penX_ = 2, penY_ += rowHeight_ + 1, rowHeight_ = 0;
     if (penY_ + h + 1 > kAtlasSize) return nullptr;  // the caller clears and retries
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x)
             // Atlas rows run bottom to top; glyph rows top to bottom.
-            const int ay = kAtlasSize - 1 - (penY_ + y);
-            pixels_[static_cast<std::size_t>(ay) * kAtlasSize + static_cast<std::size_t>(penX_ + x)].a =
-                bm.buffer[y * bm.pitch + x];
-        }
+            atlas_->SetPixel32(penX_ + x, kAtlasSize - 1 - (penY_ + y), {255, 255, 255, bm.buffer[y * bm.pitch + x]});
+    // Only the glyph's rectangle goes to the device.
+    atlas_->ApplyRegion({penX_, kAtlasSize - penY_ - h, w, h});
     Glyph g;
     const float s = static_cast<float>(kAtlasSize);
     g.uv = {penX_ / s, (kAtlasSize - penY_ - h) / s, w / s, h / s};
@@ -133,7 +132,6 @@ const Font::Glyph* Font::GetGlyph(char32_t codepoint, int size) {
     g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
     penX_ += w + 1;
     rowHeight_ = std::max(rowHeight_, h);
-    dirty_ = true;
     return &glyphs_.emplace(key, g).first->second;
 }
 
@@ -216,11 +214,6 @@ std::vector<GlyphQuad> Font::Layout(std::string_view text, int size, float width
                                  static_cast<std::uint32_t>(l)});
             px += g->advance;
         }
-    }
-    if (dirty_) {
-        atlas_->SetPixels32(pixels_);
-        atlas_->Apply();
-        dirty_ = false;
     }
     return quads;
 }

@@ -65,8 +65,6 @@ private:
     void* library_ = nullptr;  // FT_Library
     void* face_ = nullptr;     // FT_Face
     std::shared_ptr<Host::Texture2D> atlas_;
-    std::vector<Host::Color32> pixels_;
-    bool dirty_ = false;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     std::uint32_t generation_ = 0;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;

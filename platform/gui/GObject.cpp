@@ -2,6 +2,7 @@
 
 #include "gui/DrawList.h"
 #include "gui/GRoot.h"
+#include "gui/GoWrapper.h"
 #include "gui/UIPackage.h"
 #include "host/Debug.h"
 
@@ -226,14 +227,39 @@ void GTextField::Draw(DrawList& list, const Rect* clip, float parentAlpha) const
         list.AddQuad(atlas, {o.x + q.rect.x * sx, o.y + q.rect.y * sy, q.rect.w * sx, q.rect.h * sy}, q.uv, c, clip);
 }
 
+GGraph::~GGraph() = default;
+
+void GGraph::SetNativeObject(std::unique_ptr<GoWrapper> wrapper) { wrapper_ = std::move(wrapper); }
+
 void GGraph::Draw(DrawList& list, const Rect* clip, float parentAlpha) const {
-    if (fill.a == 0) return;
     const Rect box = GlobalRect();
+    if (wrapper_) {
+        // Units of the graph to root units, through every ancestor's scale.
+        float sx = 1.0f, sy = 1.0f;
+        for (const GObject* o = this; o && o != &GRoot::inst(); o = o->parent()) sx *= o->scaleX, sy *= o->scaleY;
+        list.hosted.push_back({wrapper_.get(), LocalToGlobal({0, 0}), sx, sy});
+    }
+    if (fill.a == 0) return;
     list.BeginObject(id_, box);
     // The glyph atlas keeps one opaque texel at its corner for solid fills.
     const auto& atlas = Font::Instance().atlas();
     const float t = 0.5f / static_cast<float>(atlas->width());
     list.AddQuad(atlas, box, {t, 1.0f - 1.5f * t, 0.0f, 0.0f}, Faded(fill, parentAlpha * alpha), clip);
+}
+
+namespace {
+GLoader::Creator& LoaderExtension() {
+    static GLoader::Creator creator;
+    return creator;
+}
+}  // namespace
+
+void GLoader::SetLoaderExtension(Creator creator) { LoaderExtension() = std::move(creator); }
+
+std::unique_ptr<GLoader> GLoader::Create() {
+    if (const auto& creator = LoaderExtension())
+        if (auto made = creator()) return made;
+    return std::make_unique<GLoader>();
 }
 
 GLoader::~GLoader() {
@@ -264,6 +290,7 @@ void GLoader::OnExternalLoaded(std::shared_ptr<const Host::Texture2D> texture) {
         OnExternalFailed();
         return;
     }
+    if (autoSize) SetSize(static_cast<float>(texture->width()), static_cast<float>(texture->height()));
     content_.texture = std::move(texture);
     content_.uv = {0, 0, 1, 1};
     external_ = true;

@@ -5,6 +5,7 @@
 // at once and its dispose hook tells whoever holds handles of it (the Lua exports).
 // Main thread only.
 #include "gui/Font.h"
+#include "gui/GoWrapper.h"
 #include "gui/Types.h"
 #include "host/Texture.h"
 
@@ -185,10 +186,15 @@ public:
     GGraph() : GObject(ObjectKind::Graph) {}
     // A filled rectangle; alpha 0 draws nothing.
     Rgba fill{0, 0, 0, 0};
-    // The scene object shown inside this widget (a UI-hosted effect); not owned.
-    Host::GameObject* hostedObject = nullptr;
-    void SetNativeObject(Host::GameObject* object) { hostedObject = object; }
+    // The scene object shown inside this widget (a UI-hosted effect), through its wrapper; setting
+    // one replaces (and drops) the earlier wrapper. Null: nothing hosted.
+    GoWrapper* wrapper() const { return wrapper_.get(); }
+    void SetNativeObject(std::unique_ptr<GoWrapper> wrapper);
+    ~GGraph() override;
     void Draw(DrawList& list, const Rect* clip, float parentAlpha) const override;
+
+private:
+    std::unique_ptr<GoWrapper> wrapper_;
 };
 
 class GLoader : public GObject {
@@ -201,7 +207,14 @@ public:
     Rgba color;
     // The texture shown, if any.
     const SpriteRef& content() const { return content_; }
+    // Takes the size of an outside image when it arrives.
+    bool autoSize = false;
     void Draw(DrawList& list, const Rect* clip, float parentAlpha) const override;
+
+    // What packages make for their loaders: a subclass that loads outside images, when set.
+    using Creator = std::function<std::unique_ptr<GLoader>()>;
+    static void SetLoaderExtension(Creator creator);
+    static std::unique_ptr<GLoader> Create();
 
 protected:
     // An outside image: subclasses load it and answer with OnExternalLoaded or OnExternalFailed.

@@ -1,10 +1,12 @@
 #include "gui/GRoot.h"
 
+#include "gui/GoWrapper.h"
 #include "gui/UIPackage.h"
 #include "host/Debug.h"
 #include "host/Device.h"
 #include "host/Material.h"
 #include "host/Mesh.h"
+#include "host/RenderCamera.h"
 #include "host/ShaderLibrary.h"
 #include "host/WindowEvent.h"
 
@@ -219,12 +221,37 @@ void GRoot::Collect() {
     DrawChildren(list_, nullptr, 1.0f);
     popups_->Draw(list_, nullptr, alpha);
     modalLayer_->Draw(list_, nullptr, alpha);
+    // Hosted objects follow their graphs in window pixels, y up.
+    for (const HostedDraw& h : list_.hosted) {
+        const Vec2 p = RootToWindow(h.origin);
+        h.wrapper->Place(p.x, static_cast<float>(windowH_) - p.y, scale_ * h.scaleX, scale_ * h.scaleY);
+    }
+}
+
+void GRoot::RenderHosted(Host::Device& device) {
+    if (list_.hosted.empty()) return;
+    hostedDrawables_.clear();
+    for (const HostedDraw& h : list_.hosted) h.wrapper->CollectDrawables(hostedDrawables_);
+    if (hostedDrawables_.empty()) return;
+    // A camera over the window in pixels that sees only the UI layer, drawn over what is there.
+    Host::RenderCamera camera;
+    camera.position = {static_cast<float>(device.width()) / 2, static_cast<float>(device.height()) / 2, -10.0f};
+    camera.orthographicSize = static_cast<float>(device.height()) / 2;
+    camera.cullingMask = kUILayerMask;
+    camera.clearColor = false;
+    const Host::RenderCamera* cameras[] = {&camera};
+    device.RenderFrame(cameras, hostedDrawables_);
 }
 
 void GRoot::Render(Host::Device& device) {
     RegisterShader();
     if (device.width() != windowW_ || device.height() != windowH_) SetWindowSize(device.width(), device.height());
     Collect();
+    DrawBatches(device);
+    RenderHosted(device);
+}
+
+void GRoot::DrawBatches(Host::Device& device) {
     const std::size_t n = list_.batchCount();
     if (n == 0) return;
     device.SetViewport({0, 0, device.width(), device.height()});

@@ -7,6 +7,7 @@
 // Main thread only.
 #include "gui/DrawList.h"
 #include "gui/GObject.h"
+#include "host/Device.h"
 
 #include <map>
 #include <memory>
@@ -49,9 +50,9 @@ public:
     // Whether the pointer at these window pixels (from the bottom left) is over a widget.
     bool IsPointerOverUI(float x, float y) const;
 
-    // Draws the tree over what the device drew already.
+    // Draws the tree over what the device drew already, then the objects hosted by shown graphs.
     void Render(Host::Device& device);
-    // The frame's quads (after Render or Collect).
+    // The frame's quads (after Render or Collect); places the hosted objects.
     void Collect();
     const DrawList& drawList() const { return list_; }
     // Destroys the layers' content and every free object (a restart).
@@ -73,6 +74,8 @@ private:
     void PointerUp(int id, Vec2 root);
     GObject* HitIn(const GObject& o, Vec2 root) const;
     void ReleasePress(Press& p);
+    void DrawBatches(Host::Device& device);
+    void RenderHosted(Host::Device& device);
 
     int windowW_ = 1080, windowH_ = 1920;
     float scale_ = 1.0f, offX_ = 0.0f, offY_ = 0.0f;
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<GComponent> modalLayer_;
     std::map<int, Press> presses_;
     DrawList list_;
+    std::vector<Host::Drawable> hostedDrawables_;
     std::vector<std::unique_ptr<Host::Mesh>> meshes_;
     std::map<const Host::Texture2D*, std::unique_ptr<Host::Material>> materials_;
 };

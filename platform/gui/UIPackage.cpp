@@ -100,19 +100,34 @@ bool SplitURL(std::string_view url, const UIPackage*& package, std::string& item
     return false;
 }
 
+// The values the widget factory reads as they are, by the kind they must be.
+void CheckKinds(const Json& j, const std::string& where) {
+    for (const char* key : {"visible", "touchable", "wrap", "toggle", "clip"})
+        if (j.contains(key) && !j[key].is_boolean()) throw Invalid(where + "." + key + " is not true or false");
+    for (const char* key : {"lineGap", "max", "value", "selected"})
+        if (j.contains(key)) Number(j[key], where + "." + key);
+    for (const char* key : {"text", "textId", "url", "title", "icon", "align", "valign", "item", "type"})
+        if (j.contains(key) && !j[key].is_string()) throw Invalid(where + "." + key + " is not a text");
+}
+
 void CheckComponent(const UIPackage& pkg, const std::string& name, const Json& c, bool source,
                     std::vector<std::string>& stack) {
     if (static_cast<int>(stack.size()) >= kMaxNesting)
         throw Invalid(name + " nests deeper than " + std::to_string(kMaxNesting));
     stack.push_back(name);
     const std::string where = pkg.name() + "/" + name;
+    if (!c.is_object()) throw Invalid(where + " is not an object");
+    CheckKinds(c, where);
     float size[2] = {};
     Pair(c, "size", where, size);
     std::set<std::string> controllers;
     if (c.contains("controllers")) {
         if (!c["controllers"].is_array()) throw Invalid(where + ".controllers is not a list");
         for (const Json& ctrl : c["controllers"]) {
+            if (!ctrl.is_object()) throw Invalid(where + " has a controller that is no object");
             const std::string n = Text(ctrl, "name", where + ".controller");
+            if (n.empty()) throw Invalid(where + " has a controller without a name");
+            CheckKinds(ctrl, where + ".controller " + n);
             if (!controllers.insert(n).second) throw Invalid(where + " names controller " + n + " twice");
             if (!ctrl.contains("pages") || !ctrl["pages"].is_array() || ctrl["pages"].empty())
                 throw Invalid(where + ".controller " + n + " has no pages");
@@ -133,6 +148,7 @@ void CheckComponent(const UIPackage& pkg, const std::string& name, const Json& c
         if (!names.insert(n).second) throw Invalid(where + " names child " + n + " twice");
         const std::string kind = Text(ch, "type", at);
         if (!Kinds().count(kind)) throw Invalid(at + " has unknown type " + kind);
+        CheckKinds(ch, at);
         float v[2];
         Pair(ch, "xy", at, v), Pair(ch, "size", at, v), Pair(ch, "scale", at, v), Pair(ch, "pivot", at, v);
         if (ch.contains("alpha")) Number(ch["alpha"], at + ".alpha");
@@ -347,6 +363,17 @@ std::optional<SpriteRef> UIPackage::GetSprite(std::string_view spriteName) const
 }
 
 std::unique_ptr<GObject> UIPackage::Create(std::string_view componentName, int depth) const {
+    // The description was checked when the package was read; a value of a kind the check let
+    // through still refuses the component rather than escaping.
+    try {
+        return CreateChecked(componentName, depth);
+    } catch (const std::exception& e) {
+        Host::Debug::LogError("UIPackage " + name_ + ": cannot make " + std::string(componentName) + ": " + e.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<GObject> UIPackage::CreateChecked(std::string_view componentName, int depth) const {
     const auto it = components_.find(componentName);
     if (it == components_.end() || depth > kMaxNesting) return nullptr;
     const Json c = Json::parse(it->second.json);
@@ -399,8 +426,7 @@ std::unique_ptr<GObject> UIPackage::Create(std::string_view componentName, int d
             g->fill = ColorOf(ch, "fill", "", {0, 0, 0, 0});
             o = std::move(g);
         } else if (kind == "loader") {
-            auto l = std::make_unique<GLoader>();
-            o = std::move(l);
+            o = GLoader::Create();
         } else if (kind == "list") {
             auto l = std::make_unique<GList>();
             const std::string item = ch.value("item", "");
@@ -408,7 +434,7 @@ std::unique_ptr<GObject> UIPackage::Create(std::string_view componentName, int d
             l->lineGap = static_cast<float>(ch.value("lineGap", 0.0));
             o = std::move(l);
         } else if (ch.contains("src")) {
-            o = Create(ch["src"].get<std::string>(), depth + 1);
+            o = CreateChecked(ch["src"].get<std::string>(), depth + 1);
             if (!o) continue;
         } else if (kind == "button") {
             o = std::make_unique<GButton>();

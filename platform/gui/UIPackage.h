@@ -99,6 +99,7 @@ public:
     void SetAtlas(std::shared_ptr<const Host::Texture2D> atlas) { atlas_ = std::move(atlas); }
 
 private:
+    std::unique_ptr<GObject> CreateChecked(std::string_view component, int depth) const;
     std::string name_, id_, atlasName_;
     float width_ = 0, height_ = 0;
     std::shared_ptr<const Host::Texture2D> atlas_;

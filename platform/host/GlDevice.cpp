@@ -296,10 +296,24 @@ unsigned GlDevice::Upload(const Texture2D& texture) {
     Filter(GL_TEXTURE_2D, texture.filterMode);
     if (t.version != texture.version()) {
         const bool isFloat = texture.format() == TextureFormat::RGBAFloat;
+        const GLenum type = isFloat ? GL_FLOAT : GL_UNSIGNED_BYTE;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, isFloat ? GL_RGBA32F : GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                     isFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, texture.GetRawTextureData().data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        RectInt r;
+        if (t.version != 0 && texture.ChangedRegionSince(t.version, r)) {
+            // Only the rows and columns changed since this copy (a glyph atlas growing).
+            const std::size_t texel = BytesPerTexel(texture.format());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.width());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, type,
+                            texture.GetRawTextureData().data() +
+                                (static_cast<std::size_t>(r.y) * static_cast<std::size_t>(texture.width()) +
+                                 static_cast<std::size_t>(r.x)) *
+                                    texel);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, isFloat ? GL_RGBA32F : GL_RGBA8, texture.width(), texture.height(), 0,
+                         GL_RGBA, type, texture.GetRawTextureData().data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
         t.version = texture.version();
     }
     return t.id;

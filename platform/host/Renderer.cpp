@@ -36,14 +36,20 @@ Matrix4x4 Renderer::LocalToWorld(const Transform& transform) {
 void Renderer::CollectScene(std::vector<Drawable>& out) {
     Scene::Current().ForEachBehaviour([&out](Behaviour& b) {
         auto* renderer = dynamic_cast<Renderer*>(&b);
-        if (!renderer || !renderer->isActiveAndEnabled()) return;
         Drawable d;
-        if (!renderer->GetDrawable(d)) return;
-        d.layer = renderer->gameObject()->layer();
-        d.sortingOrder = renderer->sortingOrder;
-        d.properties = renderer->propertyBlock.isEmpty() ? nullptr : &renderer->propertyBlock;
-        out.push_back(d);
+        if (renderer && renderer->Collect(d)) out.push_back(d);
     });
+}
+
+bool Renderer::Collect(Drawable& out) {
+    if (!isActiveAndEnabled()) return false;
+    Drawable d;
+    if (!GetDrawable(d)) return false;
+    d.layer = gameObject()->layer();
+    d.sortingOrder = sortingOrder;
+    d.properties = propertyBlock.isEmpty() ? nullptr : &propertyBlock;
+    out = d;
+    return true;
 }
 
 void Renderer::RenderScene(Device& device, std::span<const RenderCamera* const> cameras) {

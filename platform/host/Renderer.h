@@ -25,6 +25,8 @@ public:
     static Matrix4x4 LocalToWorld(const Transform& transform);
     // The drawables of every enabled renderer of an active object of the current scene.
     static void CollectScene(std::vector<Drawable>& out);
+    // This renderer's drawable with its layer and sorting; false when it is off or has nothing to draw.
+    bool Collect(Drawable& out);
     // Collects the scene and draws it with those cameras.
     static void RenderScene(Device& device, std::span<const RenderCamera* const> cameras);
     // Collects the scene and draws it with the scene's active cameras.

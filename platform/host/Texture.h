@@ -3,6 +3,7 @@
 // pixels (rows bottom to top) that callers read back and that Apply() sends to the device.
 #include "host/GpuResource.h"
 #include "host/Math.h"
+#include "host/RectInt.h"
 #include "host/Vector4.h"
 
 #include <cstddef>
@@ -35,9 +36,23 @@ public:
     std::vector<Color32> GetPixels32() const;  // RGBA32 only
     const std::vector<std::byte>& GetRawTextureData() const { return data_; }
     // Marks the CPU copy as the content to upload.
-    void Apply() { MarkChanged(); }
+    void Apply() {
+        MarkChanged();
+        hasRegion_ = false;
+    }
+    // Writes one texel (RGBA32 only; rows bottom to top); seen by devices after ApplyRegion or Apply.
+    void SetPixel32(int x, int y, Color32 color);
+    // Marks only this rectangle of the CPU copy as changed: a device whose copy is recent enough
+    // uploads just the union of the rectangles changed since. Cut to the texture; empty does nothing.
+    void ApplyRegion(RectInt rect);
+    // Whether every change after version `since` lies inside one rectangle (in `out`); false when
+    // the whole texture must be uploaded.
+    bool ChangedRegionSince(std::uint64_t since, RectInt& out) const;
 
 private:
+    std::uint64_t regionBase_ = 0;  // the version from which region_ holds every change
+    RectInt region_;
+    bool hasRegion_ = false;
     int width_;
     int height_;
     TextureFormat format_;

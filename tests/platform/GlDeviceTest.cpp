@@ -294,6 +294,57 @@ TEST(GlDeviceTest, ReleasedMeshesAndTexturesAreReplacedCleanly) {
     }
 }
 
+// A texture changed in rectangles is uploaded by those rectangles: every change since the
+// device's copy shows, however many rectangles there were, and a whole change uploads it all.
+TEST(GlDeviceTest, ChangedRegionsOfATextureReachTheDevice) {
+    REQUIRE_GL(device, 10, 10);
+    const RenderCamera camera = DeviceScenes::PixelCamera(10, 10);
+    MaterialPropertyBlock white;
+    white.SetVectorArray("_color", {{1, 1, 1, 1}});
+    const auto quad = DeviceScenes::UnitQuad();
+    auto texture = std::make_shared<Texture2D>(2, 2);
+    texture->filterMode = FilterMode::Point;
+    const Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, grey{90, 90, 90, 255};
+    texture->SetPixels32(std::vector<Color32>(4, red));
+    texture->Apply();
+    Material textured("Host/Unlit");
+    textured.SetColor("_Color", {1, 1, 1, 1});
+    textured.SetFloat("_UseTexture", 1.0f);
+    textured.SetTexture("_MainTex", std::shared_ptr<const Texture2D>(texture));
+    auto draw = [&] {
+        device->Clear({0, 0, 0, 1});
+        device->SetViewProjection(camera.ViewProjection(10, 10));
+        device->DrawMesh(*quad, 0, textured, At(5, 5, 10), &white);
+        device->Present();
+    };
+    draw();
+    ExpectPixel(*device, 7, 7, red, 0);
+
+    RectInt region;
+    const std::uint64_t uploaded = texture->version();
+    EXPECT_FALSE(texture->ChangedRegionSince(uploaded, region));  // no region yet: all
+    texture->SetPixel32(1, 1, green);
+    texture->ApplyRegion({1, 1, 1, 1});
+    texture->SetPixel32(0, 0, blue);
+    texture->ApplyRegion({0, 0, 1, 1});
+    ASSERT_TRUE(texture->ChangedRegionSince(uploaded, region));
+    EXPECT_EQ(region, (RectInt{0, 0, 2, 2}));
+    EXPECT_FALSE(texture->ChangedRegionSince(uploaded - 1, region));  // older than the first region
+    draw();
+    ExpectPixel(*device, 7, 7, green, 0);
+    ExpectPixel(*device, 2, 2, blue, 0);
+    ExpectPixel(*device, 7, 2, red, 0);
+
+    texture->ApplyRegion({5, 5, 3, 3});  // outside: nothing changes
+    texture->SetPixels32(std::vector<Color32>(4, grey));
+    texture->Apply();
+    texture->SetPixel32(1, 0, green);
+    texture->ApplyRegion({1, 0, 1, 1});
+    draw();  // the whole change since the device's copy reaches it, not only the last rectangle
+    ExpectPixel(*device, 2, 7, grey, 0);
+    ExpectPixel(*device, 7, 2, green, 0);
+}
+
 }  // namespace
 
 // A draw must give exactly the properties its shader has (the optional ones may be left out), on

@@ -4,12 +4,17 @@
 #include "host/AssetBundle.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
+#include "host/GameObject.h"
 #include "host/NullDevice.h"
+#include "host/Renderer.h"
+#include "host/Scene.h"
 #include "host/Screenshot.h"
+#include "host/Transform.h"
 #include "host/WindowEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -167,6 +172,10 @@ TEST(GuiPackageTest, BadDescriptionsAreRefused) {
         {"child twice", R"({"name":"M","children":[{"type":"image","name":"a"},{"type":"image","name":"a"}]}]})"},
         {"huge size", R"({"name":"M","children":[{"type":"image","name":"a","size":[1e30,1]}]}]})"},
         {"self nesting", R"({"name":"M","children":[{"type":"component","name":"a","src":"M"}]}]})"},
+        {"nameless controller", R"({"name":"M","controllers":[{"pages":["a"]}]}]})"},
+        {"controller page not a number", R"({"name":"M","controllers":[{"name":"c","pages":["a"],"selected":"x"}]}]})"},
+        {"flag not a boolean", R"({"name":"M","children":[{"type":"image","name":"a","visible":"yes"}]}]})"},
+        {"text not a text", R"({"name":"M","children":[{"type":"text","name":"a","text":7}]}]})"},
     };
     for (const auto& [what, body] : cases) {
         std::string error;
@@ -268,3 +277,69 @@ TEST(GuiScreensTest, EachScreenPackageRendersUnderGl) {
 }
 
 }  // namespace
+
+// A scene object hosted by a graph follows it in window pixels and draws after the widgets, only
+// while the graph is shown.
+TEST_F(GuiFixture, AGraphPlacesItsHostedObjectAndDrawsItAboveTheWidgetsWhileShown) {
+    Host::NullDevice device(540, 960);  // half the design size
+    auto& made = Objects::Adopt(std::make_unique<GGraph>());
+    auto* graph = static_cast<GGraph*>(&made);
+    graph->SetXY(200, 400), graph->SetSize(100, 100);
+    auto& holder = Objects::Adopt(std::make_unique<GComponent>());
+    holder.SetXY(100, 0), holder.scaleX = holder.scaleY = 2.0f;
+    holder.asComponent()->AddChild(*graph);
+    main->AddChild(holder);
+
+    Host::GameObject* fx = Host::GameObject::Create("fx");
+    Host::GameObject* child = Host::GameObject::Create("spark");
+    child->transform()->SetParent(fx->transform(), false);
+    child->transform()->SetLocalPosition({10, -20, 0});  // the graph's point (10, 20)
+    auto* sprite = child->AddComponent<Host::SpriteRenderer>();
+    sprite->sprite = WhiteAtlas();
+    graph->SetNativeObject(std::make_unique<GoWrapper>("fx", fx));
+    EXPECT_EQ(child->layer(), kUILayer);
+
+    device.SetRecording(true);
+    GRoot::inst().Render(device);
+    // The graph's top left is root (100 + 2 * 200, 2 * 400) = (500, 800): pixels (250, 960 - 400).
+    EXPECT_FLOAT_EQ(fx->transform()->position().x, 250);
+    EXPECT_FLOAT_EQ(fx->transform()->position().y, 560);
+    EXPECT_FLOAT_EQ(fx->transform()->localScale().x, 1.0f);  // 0.5 pixels per unit times 2
+    const auto& calls = device.calls();
+    const auto last = std::find_if(calls.rbegin(), calls.rend(),
+                                   [](const Host::DeviceCall& c) { return c.kind == Host::DeviceCall::Kind::Draw; });
+    ASSERT_NE(last, calls.rend());
+    EXPECT_EQ(last->shader, "Host/Unlit");  // the sprite, after the UI's batches
+    ASSERT_FALSE(last->matrices.empty());
+    // Where the sprite's centre lands: root (500 + 2 * 10, 800 + 2 * 20) = pixels (260, 960 - 420).
+    const auto vp = std::find_if(last, calls.rend(), [](const Host::DeviceCall& c) {
+        return c.kind == Host::DeviceCall::Kind::SetViewProjection;
+    });
+    ASSERT_NE(vp, calls.rend());
+    const Host::Vector3 ndc = (vp->viewProjection * last->matrices[0]).MultiplyPoint({0, 0, 0});
+    EXPECT_NEAR((ndc.x + 1) * 270, 260, 0.01);
+    EXPECT_NEAR((ndc.y + 1) * 480, 540, 0.01);
+
+    auto sprites = [&] {
+        device.ClearCalls();
+        GRoot::inst().Render(device);
+        return std::count_if(device.calls().begin(), device.calls().end(),
+                             [](const Host::DeviceCall& c) { return c.shader == "Host/Unlit"; });
+    };
+    EXPECT_EQ(sprites(), 1);
+    graph->visible = false;
+    EXPECT_EQ(sprites(), 0);
+    graph->visible = true, main->GetController("c")->SetSelectedIndex(1);
+    holder.gearController = "c", holder.gearPages = {0};
+    main->ApplyControllers();
+    EXPECT_EQ(sprites(), 0);  // its parent is on another page
+    main->GetController("c")->SetSelectedIndex(0);
+    EXPECT_EQ(sprites(), 1);
+    child->SetActive(false);
+    EXPECT_EQ(sprites(), 0);  // the owner stopped it
+    child->SetActive(true);
+    Host::GameObject::Destroy(fx);
+    Host::Scene::Current().RetireDestroyed();
+    EXPECT_EQ(graph->wrapper()->wrapTarget(), nullptr);
+    EXPECT_EQ(sprites(), 0);
+}
