@@ -443,6 +443,25 @@ TEST_F(HotUpdateTest, TwentyDroppedConnectionsResumeToTheSameBytes) {
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "302:DownloadFail"), 20);
 }
 
+TEST_F(HotUpdateTest, APartialFileLongerThanThePackageIsDroppedAndFetchedAgain) {
+    ASSERT_GT(server->port(), 0);
+    Publish();
+    const auto size = fs::file_size(Package());
+    // Left by an earlier attempt at this version, longer than the package: it cannot be a prefix.
+    WriteFile(dataDir / "Update/2/res_1_2.zip", std::string(size + 100, 'x'));
+    WriteFile(dataDir / "Update/1/stale.zip", "a partial file of another version");
+    VersionManager* v = Start();
+    EventLog log;
+    v->CheckUpdate(host);
+    ASSERT_TRUE(RunUntilEvents(log, 1));
+    v->DownloadResPkg();
+    ASSERT_TRUE(RunUntilEvents(log, 2));
+    EXPECT_EQ(log.events.back(), "301");
+    EXPECT_EQ(*v->ReadFileAllBytes("Configs/Rows.txt"), "rows of version 2");
+    EXPECT_EQ(Requests().find("\"range\":\"bytes="), std::string::npos);  // fetched whole, not resumed
+    EXPECT_FALSE(fs::exists(dataDir / "Update"));
+}
+
 TEST_F(HotUpdateTest, APackageThatIsNotTheOneDescribedIsRefusedAndDropped) {
     ASSERT_GT(server->port(), 0);
     Publish();
