@@ -59,7 +59,7 @@ class SnapshotRecorder : public ISnapshotClearable {
 public:
     using Item = SnapshotItem<T>;
 
-    explicit SnapshotRecorder(bool isMulti) : isMulti_(isMulti) {}
+    explicit SnapshotRecorder(bool isMulti) : isMulti_(isMulti) { ResetBound(); }
 
     void SetDefValue(T defValue) { defValue_ = std::move(defValue); }
     const T& DefValue() const { return defValue_; }
@@ -142,6 +142,8 @@ public:
     bool RollbackValues(int frameRate, F&& findAction) {
         // The scratch list is reused between calls; a call made from inside a callback uses its own.
         std::vector<Item> local;
+        // Ordered and nothing at that frame or later: no entry to take out.
+        if (ordered_ && (snapshots_.empty() || snapshots_.back().FrameRate < frameRate)) return false;
         std::vector<Item>& queue = scratchBusy_ ? local : scratch_;
         queue.clear();
         for (const Item& item : snapshots_) {
@@ -219,6 +221,7 @@ public:
     void Clear() override {
         snapshots_.clear();
         ordered_ = true;
+        ResetBound();
     }
 
     // "frameRate:3,value:[5],frameRate:7,value:[9]"; empty for an empty history.
@@ -239,6 +242,7 @@ private:
     void Append(int frameRate, T value) {
         if (!snapshots_.empty() && frameRate < snapshots_.back().FrameRate) ordered_ = false;
         snapshots_.emplace_back(frameRate, std::move(value));
+        RaiseBound(frameRate);
     }
 
     // The index of the first entry whose frame is at or after frameRate; frames must be in order.
