@@ -19,7 +19,7 @@ public:
 
 protected:
     // For a history that keeps the bound: no entry is later than it. Raised at every insertion,
-    // left standing by removals, reset when emptied.
+    // left standing by removals (or set to the exact last frame where that is known), reset when emptied.
     void RaiseBound(int frameRate) {
         if (frameRate > newestBound_) newestBound_ = frameRate;
     }

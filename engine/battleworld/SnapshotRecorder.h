@@ -183,11 +183,16 @@ public:
 
     bool ClearPredictedDirty(int frameRate) override {
         if (ordered_) {
-            // Usually nothing was recorded at the landing frame or later: one look at the end.
-            if (snapshots_.empty() || snapshots_.back().FrameRate < frameRate) return false;
-            const std::size_t i = FirstAtOrAfter(frameRate);
-            snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(i), snapshots_.end());
-            return true;
+            // Usually nothing was recorded at the landing frame or later: one look at the end. The
+            // bound then becomes the last frame, so the next, earlier landing passes this history by.
+            const bool dropped = !snapshots_.empty() && snapshots_.back().FrameRate >= frameRate;
+            if (dropped) {
+                const std::size_t i = FirstAtOrAfter(frameRate);
+                snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(i), snapshots_.end());
+            }
+            ResetBound();
+            if (!snapshots_.empty()) RaiseBound(snapshots_.back().FrameRate);
+            return dropped;
         }
         for (std::size_t i = 0; i < snapshots_.size(); ++i) {
             if (snapshots_[i].FrameRate >= frameRate) {

@@ -139,6 +139,8 @@ TEST(SnapshotRecorderTest, TheFrameBoundNeverHidesAnEntry) {
         EXPECT_TRUE(r.MayHoldFrom(9));
         r.ClearPredictedDirty(6);
         check("after a rollback");
+        r.ClearPredictedDirty(8);
+        check("after a rollback that dropped nothing");
         r.Take(6, 6);
         check("recorded again");
         EXPECT_TRUE(r.MayHoldFrom(6));
@@ -151,6 +153,16 @@ TEST(SnapshotRecorderTest, TheFrameBoundNeverHidesAnEntry) {
         r.Take(2, 7);
         EXPECT_TRUE(r.MayHoldFrom(2));
         EXPECT_FALSE(r.MayHoldFrom(3));
+        // In order, each rollback step leaves the bound at the last frame kept, so the next step passes
+        // the history by unless it lands at or before that frame.
+        r.Take(4, 8);
+        r.Take(6, 9);
+        r.ClearPredictedDirty(5);
+        EXPECT_FALSE(r.MayHoldFrom(5));
+        EXPECT_TRUE(r.MayHoldFrom(4));
+        r.ClearPredictedDirty(4);
+        EXPECT_FALSE(r.MayHoldFrom(3));
+        check("after the steps");
     }
 }
 
