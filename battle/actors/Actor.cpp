@@ -83,7 +83,7 @@ void Actor::OnRollback() {
     // nothing to roll back.
     for (std::size_t i = 0; i < SkillTypes.size() && i < skills.size(); ++i)
         if (skills[i]->EverBuilt()) skills[i]->Rollback();
-    states->Rollback();
+    if (states->NeedsRollback()) states->Rollback();
 }
 
 void Actor::Update(float delta) {
