@@ -115,7 +115,8 @@ bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
     args_.clear();
     cmd = 0;
     // One pass over the line: each field is a signed 32-bit decimal with blanks around and one sign
-    // allowed, nothing else, and ends at a comma or the end of the line.
+    // allowed, nothing else, and ends at a comma or the end of the line. Leading zeros are skipped, so
+    // more than ten digits left is out of range and the digits need no overflow check one by one.
     const char* p = data.data();
     const char* const end = p + data.size();
     bool first = true;
@@ -127,21 +128,28 @@ bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
             ++p;
         }
         const char* const digits = p;
-        std::int64_t value = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            value = value * 10 + (*p - '0');
-            if (value > static_cast<std::int64_t>(INT32_MAX) + 1) return false;
+        while (p < end && *p == '0') ++p;
+        const char* const significant = p;
+        std::uint64_t value = 0;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit > 9) break;
+            value = value * 10 + digit;
         }
         if (p == digits) return false;
-        while (p < end && IsBlank(*p)) ++p;
-        if (p < end && *p != ',') return false;
-        if (negative) value = -value;
-        if (value > INT32_MAX) return false;
+        if (p - significant > 10) return false;
+        if (p < end && *p != ',') {
+            while (p < end && IsBlank(*p)) ++p;
+            if (p < end && *p != ',') return false;
+        }
+        if (value > (negative ? static_cast<std::uint64_t>(INT32_MAX) + 1 : static_cast<std::uint64_t>(INT32_MAX)))
+            return false;
+        const int field = negative ? static_cast<int>(-static_cast<std::int64_t>(value)) : static_cast<int>(value);
         if (first) {
-            cmd = static_cast<int>(value);
+            cmd = field;
             first = false;
         } else {
-            args_.push_back(static_cast<int>(value));
+            args_.push_back(field);
         }
         if (p == end) return true;
         ++p;  // the comma

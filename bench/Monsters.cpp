@@ -77,23 +77,36 @@ struct Tables {
     Engine::SDKManager sdk;
 };
 
-// A command line written into a reused buffer.
-class Line {
+// The lines of some frames, written ahead: the battle library hands the client text, so formatting the
+// numbers is the bench's own work and stays out of the timed calls.
+class Script {
 public:
-    Line& Add(int v) {
-        if (size) buf[size++] = ',';
-        size = static_cast<std::size_t>(std::to_chars(buf.data() + size, buf.data() + buf.size(), v).ptr - buf.data());
+    struct Entry {
+        std::size_t begin, end;
+        bool turnover;  // a monster leaving or a new one entering
+    };
+    void Clear() {
+        text.clear();
+        entries.clear();
+    }
+    Script& Line(bool turnover = false) {
+        entries.push_back({text.size(), text.size(), turnover});
         return *this;
     }
-    Line& Start() {
-        size = 0;
+    Script& Add(int v) {
+        Entry& entry = entries.back();
+        if (entry.end != entry.begin) text.push_back(',');
+        std::array<char, 16> digits{};
+        char* end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
+        text.append(digits.data(), end);
+        entry.end = text.size();
         return *this;
     }
-    std::string_view View() const { return {buf.data(), size}; }
+    std::string_view View(const Entry& entry) const { return {text.data() + entry.begin, entry.end - entry.begin}; }
+    bool Empty() const { return entries.empty(); }
 
-private:
-    std::array<char, 128> buf{};
-    std::size_t size = 0;
+    std::string text;
+    std::vector<Entry> entries;
 };
 
 struct Lanes {
@@ -108,80 +121,100 @@ struct Lanes {
         for (Quor::CampData* camp : {&map.campA, &map.campB}) camp->points = {{0, 0}, {3000, 4000}, {3000, 10000}};
         world.CreateMap(map, nullptr);
         world.SetCorrectFrameRate(0);
+        script.Clear();
         for (int camp = 0; camp < kCamps; ++camp) {
             slots[camp].resize(static_cast<std::size_t>(perLane));
             for (int i = 0; i < perLane; ++i) {
                 Slot& slot = slots[camp][static_cast<std::size_t>(i)];
                 slot.dist = kLane * i / perLane;
-                Enter(camp, slot);
+                Enter(0, camp, slot, false);
             }
         }
+        Play();
+        script.Clear();
     }
-    void Enter(int camp, Slot& slot) {
+    void Enter(int frame, int camp, Slot& slot, bool turnover) {
         slot.instance = ++nextInstance;
         slot.hp = kHp;
-        handler.ProcessCmd(line.Start()
-                               .Add(21)
-                               .Add(world.FrameRate())
-                               .Add(camp)
-                               .Add(1 + slot.instance % 3)
-                               .Add(slot.instance)
-                               .Add(kHp)
-                               .Add(slot.dist)
-                               .View());
+        script.Line(turnover)
+            .Add(21)
+            .Add(frame)
+            .Add(camp)
+            .Add(1 + slot.instance % 3)
+            .Add(slot.instance)
+            .Add(kHp)
+            .Add(slot.dist);
     }
-    // One logic frame of lines.
-    void Frame() {
-        const int frame = world.FrameRate() + 1;
-        handler.ProcessCmd(line.Start().Add(63).Add(frame).Add(0).View());
+    // Writes the lines of the next logic frame.
+    void WriteFrame() {
+        const int frame = ++writtenFrame;
+        script.Line().Add(63).Add(frame).Add(0);
         for (int camp = 0; camp < kCamps; ++camp) {
             for (Slot& slot : slots[camp]) {
                 slot.dist += kStep;
                 if (slot.dist > kLane) {
-                    const long before = Testing::Allocations();
-                    handler.ProcessCmd(line.Start().Add(22).Add(frame).Add(camp).Add(slot.instance).View());
+                    script.Line(true).Add(22).Add(frame).Add(camp).Add(slot.instance);
                     slot.dist = 0;
-                    Enter(camp, slot);
-                    turnoverAllocations += Testing::Allocations() - before;
+                    Enter(frame, camp, slot, true);
                     ++turnovers;
                     continue;
                 }
-                handler.ProcessCmd(line.Start().Add(24).Add(frame).Add(camp).Add(slot.instance).Add(slot.dist).View());
+                script.Line().Add(24).Add(frame).Add(camp).Add(slot.instance).Add(slot.dist);
                 slot.hp -= 1;
-                handler.ProcessCmd(line.Start()
-                                       .Add(23)
-                                       .Add(frame)
-                                       .Add(camp)
-                                       .Add(slot.instance)
-                                       .Add(slot.hp)
-                                       .Add(frame % 7 == 0)
-                                       .Add(0)
-                                       .Add(0)
-                                       .Add(1)
-                                       .View());
+                script.Line()
+                    .Add(23)
+                    .Add(frame)
+                    .Add(camp)
+                    .Add(slot.instance)
+                    .Add(slot.hp)
+                    .Add(frame % 7 == 0)
+                    .Add(0)
+                    .Add(0)
+                    .Add(1);
             }
         }
+    }
+    // Hands every written line to the handler, as the battle library delivers them.
+    void Play() {
+        for (const Script::Entry& entry : script.entries) {
+            if (!entry.turnover) {
+                handler.ProcessCmd(script.View(entry));
+                continue;
+            }
+            const long before = Testing::Allocations();
+            handler.ProcessCmd(script.View(entry));
+            turnoverAllocations += Testing::Allocations() - before;
+        }
+        script.Clear();
     }
     int perLane;
     Engine::BattleEntity world;
     Quor::LogicCmdHandler handler;
-    Line line;
+    Script script;
     std::vector<Slot> slots[kCamps];
     int nextInstance = 0;
-    long turnovers = 0, turnoverAllocations = 0;  // a monster leaving and a new one entering
+    int writtenFrame = 0;
+    long turnovers = 0, turnoverAllocations = 0;
 };
 
-// (a) One logic frame with its lines, after a warm-up that has every lane turned over once.
+// (a) One logic frame with its lines, after a warm-up that has every lane turned over once. Each frame's
+// lines are written with the clock stopped.
 void BM_MonsterFrame(benchmark::State& state) {
     const int perLane = static_cast<int>(state.range(0));
     const int monsters = kCamps * perLane;
     Lanes lanes(perLane);
-    for (int i = 0; i < 2 * kLane / kStep; ++i) lanes.Frame();
+    for (int i = 0; i < 2 * kLane / kStep; ++i) {
+        lanes.WriteFrame();
+        lanes.Play();
+    }
     lanes.turnovers = lanes.turnoverAllocations = 0;
     long frames = 0, allocations = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        lanes.WriteFrame();
         const long before = Testing::Allocations();
-        lanes.Frame();
+        state.ResumeTiming();
+        lanes.Play();
         allocations += Testing::Allocations() - before;
         ++frames;
     }
@@ -198,16 +231,18 @@ void BM_MonsterFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MonsterFrame)->Arg(60)->Arg(240)->Arg(960);
 
-// (b) 3,000 frames of lines at once with rendering off, as a reconnect replays them.
+// (b) 3,000 frames of lines at once with rendering off, as a reconnect replays them; the lines are
+// written before the clock starts.
 void BM_MonsterCatchUp3000(benchmark::State& state) {
     long allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto lanes = std::make_unique<Lanes>(kPerLane);
         lanes->world.SetPlayRender(false);
+        for (int i = 0; i < kCatchUp; ++i) lanes->WriteFrame();
         const long before = Testing::Allocations();
         state.ResumeTiming();
-        for (int i = 0; i < kCatchUp; ++i) lanes->Frame();
+        lanes->Play();
         state.PauseTiming();
         allocations += Testing::Allocations() - before;
         lanes.reset();

@@ -79,11 +79,11 @@ void Actor::PreStart() {
 void Actor::OnTick() { states->Tick(); }
 
 void Actor::OnRollback() {
-    for (SkillAtkType type : SkillTypes) {
-        int index = -1;
-        if (FindSkillAtkTypeIndex(type, index)) skills[static_cast<std::size_t>(index)]->Rollback();
-    }
-    states->Rollback();
+    // One skill collection per skill type, in the types' order; one that never built a skill holds
+    // nothing to roll back.
+    for (std::size_t i = 0; i < SkillTypes.size() && i < skills.size(); ++i)
+        if (skills[i]->EverBuilt()) skills[i]->Rollback();
+    if (states->NeedsRollback()) states->Rollback();
 }
 
 void Actor::Update(float delta) {

@@ -67,6 +67,8 @@ public:
         return it == statesFXPath.end() ? std::string() : it->second;
     }
     int CampType() const { return campType; }
+    // Whether a rollback step has anything to do: a state entity built, or a state type recorded.
+    bool NeedsRollback() const { return EverBuilt() || !statesRecorder.empty(); }
 
 protected:
     void OnRollback() override {

@@ -18,11 +18,11 @@ constexpr int kGuide3 = 7;
 void BaseCmdProcesser::Process(int cmd, const std::vector<int>& args, std::string_view msg) {
     QUOR_ASSERT_MAIN_THREAD("BaseCmdProcesser::Process");
     pCmd_ = cmd;
-    pMsg_.assign(msg);
+    pMsg_ = msg;
     FrameRate_ = args.size() > 0 ? args[0] : 0;
     Camp_ = args.size() > 1 ? args[1] : 0;
-    if (IsFilter()) return;
-    OnProcess(args);
+    if (!IsFilter()) OnProcess(args);
+    pMsg_ = {};
 }
 
 bool BaseCmdProcesser::IsFilter() const {

@@ -1,7 +1,6 @@
 #pragma once
 // The base of every command processor: one instance per class per battle, registered under its command
 // numbers by the handler's table (LogicCmdHandler.cpp). Main thread only.
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +17,8 @@ public:
     bool IsFilter() const;
 
     int pCmd() const { return pCmd_; }
-    const std::string& pMsg() const { return pMsg_; }
+    // The line being processed; valid during Process only.
+    std::string_view pMsg() const { return pMsg_; }
     int FrameRate() const { return FrameRate_; }
     int Camp() const { return Camp_; }
 
@@ -29,7 +29,7 @@ protected:
 
 private:
     int pCmd_ = 0;
-    std::string pMsg_;  // reused: no allocation per line once it has room
+    std::string_view pMsg_;  // the caller's line, not copied: every use is inside Process
     int FrameRate_ = 0;
     int Camp_ = 0;
 };

@@ -57,7 +57,8 @@ void BaseEntity::OnDisable() {
 void BaseEntity::Rollback() {
     if (IsDispose()) return;
     const int elapsed = ElapseFrameRate();
-    for (const auto& history : snapshotList) history->ClearPredictedDirty(elapsed);
+    for (const auto& history : snapshotList)
+        if (history->MayHoldFrom(elapsed)) history->ClearPredictedDirty(elapsed);
     OnRollback();
 }
 

@@ -180,6 +180,9 @@ public:
         CheckList();
     }
 
+    // Whether the collection ever built an entity; one that did not holds and queues none.
+    bool EverBuilt() const { return !owned.empty(); }
+
     // One rollback step; the battle frame already stands at the landing frame L.
     void Rollback() {
         if (isDispose) return;
@@ -190,12 +193,13 @@ public:
             return;
         }
         CheckList();
+        const int landing = BattleEntity::CurrentFrameRate();
         // Entities that started at L or later are taken out; re-simulation hands out their ids again.
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
             auto& list = entities[camp];
             for (std::size_t i = 0; i < list.size(); ++i) {
                 T* entity = list[i];
-                if (entity->poolState != BaseEntity::PoolState::Live || entity->ElapseFrameRate() > 0) continue;
+                if (entity->poolState != BaseEntity::PoolState::Live || entity->startFrameRate < landing) continue;
                 LowerInstanceId();
                 Recycle(entity, false);
             }
@@ -204,7 +208,7 @@ public:
         delRecQueue.clear();
         for (int i = 0; i < delRecorder.Count(); ++i) {
             const auto item = delRecorder.Get(i);
-            if (item.Value->ElapseFrameRate() <= 0) delRecQueue.push_back(item);
+            if (item.Value->startFrameRate >= landing) delRecQueue.push_back(item);
         }
         for (const auto& item : delRecQueue) {
             LowerInstanceId();
@@ -214,8 +218,7 @@ public:
         delRecQueue.clear();
         CheckRecycleList();
         // Deletions at L or later come back.
-        delRecorder.RollbackValues(BattleEntity::CurrentFrameRate(),
-                                   [this](int, T* entity) { OnRevertDelete(entity); });
+        delRecorder.RollbackValues(landing, [this](int, T* entity) { OnRevertDelete(entity); });
         UpdateDeletedEntities();
         OnRollback();
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
@@ -425,6 +428,8 @@ private:
     }
 
     bool IsEmpty() const {
+        // Nothing ever built (most skill and state collections): nothing can be listed or queued.
+        if (!EverBuilt()) return true;
         if (!creQueue.empty() || !delList.empty() || !recyQueue.empty() || delRecorder.Count() != 0) return false;
         for (const auto& list : entities)
             if (!list.empty()) return false;

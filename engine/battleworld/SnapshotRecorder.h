@@ -59,7 +59,7 @@ class SnapshotRecorder : public ISnapshotClearable {
 public:
     using Item = SnapshotItem<T>;
 
-    explicit SnapshotRecorder(bool isMulti) : isMulti_(isMulti) {}
+    explicit SnapshotRecorder(bool isMulti) : isMulti_(isMulti) { ResetBound(); }
 
     void SetDefValue(T defValue) { defValue_ = std::move(defValue); }
     const T& DefValue() const { return defValue_; }
@@ -142,6 +142,8 @@ public:
     bool RollbackValues(int frameRate, F&& findAction) {
         // The scratch list is reused between calls; a call made from inside a callback uses its own.
         std::vector<Item> local;
+        // Ordered and nothing at that frame or later: no entry to take out.
+        if (ordered_ && (snapshots_.empty() || snapshots_.back().FrameRate < frameRate)) return false;
         std::vector<Item>& queue = scratchBusy_ ? local : scratch_;
         queue.clear();
         for (const Item& item : snapshots_) {
@@ -181,11 +183,16 @@ public:
 
     bool ClearPredictedDirty(int frameRate) override {
         if (ordered_) {
-            // Usually nothing was recorded at the landing frame or later: one look at the end.
-            if (snapshots_.empty() || snapshots_.back().FrameRate < frameRate) return false;
-            const std::size_t i = FirstAtOrAfter(frameRate);
-            snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(i), snapshots_.end());
-            return true;
+            // Usually nothing was recorded at the landing frame or later: one look at the end. The
+            // bound then becomes the last frame, so the next, earlier landing passes this history by.
+            const bool dropped = !snapshots_.empty() && snapshots_.back().FrameRate >= frameRate;
+            if (dropped) {
+                const std::size_t i = FirstAtOrAfter(frameRate);
+                snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(i), snapshots_.end());
+            }
+            ResetBound();
+            if (!snapshots_.empty()) RaiseBound(snapshots_.back().FrameRate);
+            return dropped;
         }
         for (std::size_t i = 0; i < snapshots_.size(); ++i) {
             if (snapshots_[i].FrameRate >= frameRate) {
@@ -219,6 +226,7 @@ public:
     void Clear() override {
         snapshots_.clear();
         ordered_ = true;
+        ResetBound();
     }
 
     // "frameRate:3,value:[5],frameRate:7,value:[9]"; empty for an empty history.
@@ -239,6 +247,7 @@ private:
     void Append(int frameRate, T value) {
         if (!snapshots_.empty() && frameRate < snapshots_.back().FrameRate) ordered_ = false;
         snapshots_.emplace_back(frameRate, std::move(value));
+        RaiseBound(frameRate);
     }
 
     // The index of the first entry whose frame is at or after frameRate; frames must be in order.

@@ -33,7 +33,7 @@ std::vector<Seen> g_seen;
 class RecordingProcesser : public Quor::BaseCmdProcesser {
 protected:
     void OnProcess(const std::vector<int>& args) override {
-        g_seen.push_back({this, pCmd(), FrameRate(), Camp(), args, pMsg()});
+        g_seen.push_back({this, pCmd(), FrameRate(), Camp(), args, std::string(pMsg())});
     }
 };
 class OtherRecordingProcesser : public RecordingProcesser {};
@@ -292,6 +292,9 @@ TEST_F(LogicCmdHandlerTest, MalformedLinesAreLoggedAndTheNextLineStillRuns) {
         "61,41,0,2147483648",   // int32 overflow
         "61,41,0,-2147483649",  //
         "61,41,0,99999999999999999999999",
+        "61,41,0,9999999999",  // ten digits over int32
+        "61,41,0,4294967301",  // over int32 by 2^32 + 5
+        "61,41,0,-00000000002147483649",
         "61,41,,5",     // empty field
         "61,41,0,5,",   // trailing comma
         "61,41,2,5",    // camp outside the battle's two camps
@@ -312,11 +315,13 @@ TEST_F(LogicCmdHandlerTest, MalformedLinesAreLoggedAndTheNextLineStillRuns) {
     // A camp field that is a value (the wave id of 27) is not checked against the camps.
     handler.ProcessCmd("27,41,12,3001");
     EXPECT_EQ(g_seen.size(), std::size(bad) + 1);
-    // Bounds of int32 are numbers.
+    // Bounds of int32 are numbers, leading zeros and blanks around a field too.
     handler.ProcessCmd("61,41,0,2147483647");
     handler.ProcessCmd("61,41,0,-2147483648");
     EXPECT_EQ(g_seen.back().args[2], INT32_MIN);
     EXPECT_EQ(g_seen[g_seen.size() - 2].args[2], INT32_MAX);
+    handler.ProcessCmd(" 61 , 41,0 ,-000000000000002147483648 ");
+    EXPECT_EQ(g_seen.back().args, (std::vector<int>{41, 0, INT32_MIN}));
 }
 
 TEST_F(LogicCmdHandlerTest, LinesThatNeedTheWorldAreDroppedWithoutOne) {

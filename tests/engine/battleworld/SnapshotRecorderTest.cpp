@@ -114,6 +114,58 @@ TEST(SnapshotRecorderTest, ClearPredictedDirtyDropsTheFrameAndEverythingAfter) {
     EXPECT_EQ(Entries(r), (Calls{{3, 30}, {5, 55}}));
 }
 
+// A rollback step passes a history by when its bound says it holds nothing at or after the landing frame:
+// the bound must never hide an entry, and it must let the usual history (nothing that late) be passed by.
+TEST(SnapshotRecorderTest, TheFrameBoundNeverHidesAnEntry) {
+    for (const bool multi : {false, true}) {
+        SnapshotRecorder<int> r(multi);
+        auto check = [&](const char* step) {
+            for (int frame = -2; frame <= 12; ++frame) {
+                if (r.MayHoldFrom(frame)) continue;
+                for (int i = 0; i < r.Count(); ++i)
+                    EXPECT_LT(r.Get(i).FrameRate, frame) << step << ", frame " << frame << ", multi " << multi;
+            }
+        };
+        EXPECT_FALSE(r.MayHoldFrom(0));
+        r.Take(3, 1);
+        r.Take(7, 2);
+        check("in order");
+        EXPECT_TRUE(r.MayHoldFrom(7));
+        EXPECT_FALSE(r.MayHoldFrom(8));
+        r.Take(5, 3);  // out of order
+        r.Take(9, 4);
+        r.Take(1, 5);
+        check("out of order");
+        EXPECT_TRUE(r.MayHoldFrom(9));
+        r.ClearPredictedDirty(6);
+        check("after a rollback");
+        r.ClearPredictedDirty(8);
+        check("after a rollback that dropped nothing");
+        r.Take(6, 6);
+        check("recorded again");
+        EXPECT_TRUE(r.MayHoldFrom(6));
+        r.RollbackValues(2);
+        check("after the values' rollback");
+        r.ClearBeforeDirty(2);
+        check("after the leading entries went");
+        r.Clear();
+        EXPECT_FALSE(r.MayHoldFrom(-1000));
+        r.Take(2, 7);
+        EXPECT_TRUE(r.MayHoldFrom(2));
+        EXPECT_FALSE(r.MayHoldFrom(3));
+        // In order, each rollback step leaves the bound at the last frame kept, so the next step passes
+        // the history by unless it lands at or before that frame.
+        r.Take(4, 8);
+        r.Take(6, 9);
+        r.ClearPredictedDirty(5);
+        EXPECT_FALSE(r.MayHoldFrom(5));
+        EXPECT_TRUE(r.MayHoldFrom(4));
+        r.ClearPredictedDirty(4);
+        EXPECT_FALSE(r.MayHoldFrom(3));
+        check("after the steps");
+    }
+}
+
 TEST(SnapshotRecorderTest, RollbackValuesRemovesOneByOneAndReportsEach) {
     SnapshotRecorder<int> r(true);
     for (auto [f, v] : Calls{{3, 30}, {7, 70}, {5, 50}, {7, 70}, {2, 20}}) r.Take(f, v);
