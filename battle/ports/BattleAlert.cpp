@@ -1,7 +1,7 @@
 #include "battle/ports/BattleAlert.h"
 
-#include "util/MainThread.h"
 #include "battle/ports/BattleScenePorts.h"
+#include "util/MainThread.h"
 
 namespace Quor {
 

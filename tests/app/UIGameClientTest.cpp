@@ -29,6 +29,7 @@ class UIGameClientTest : public Testing::EngineFrame {
 protected:
     UIGameClientTest() {
         // The starters make the program's own scenes, which read the packaged tables.
+        EXPECT_NE(kLinkTheScenes, nullptr);
         Host::Application::SetStreamingAssetsPath(QUOR_TEST_PACKAGED_DIR);
         Lua("sent = '' UIManager = { Command = function(name, ...)"
             "  local args = {...} sent = sent .. name .. '(' .. table.concat(args, ',') .. ');' end }"
