@@ -8,8 +8,6 @@
 #include "gui/UIPackage.h"
 #include "lua/LuaExport.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace UI {
@@ -64,11 +62,8 @@ int UIClient::LuaCommand(LuaBind::CallContext& call) {
     return pushed;
 }
 
-// One asynchronous add: the two bundles as they arrive and every completion waiting for them.
+// One asynchronous add: the completions waiting for the package's bundle.
 struct UIClient::PendingAdd {
-    std::shared_ptr<Engine::AssetBundleInfo> description, atlas;
-    bool failed = false;
-    int outstanding = 2;
     std::vector<std::function<void()>> completions;
 };
 
@@ -90,37 +85,33 @@ void UIClient::AddPackageAsyncIfNot(const std::string& name, std::function<void(
     auto add = std::make_shared<PendingAdd>();
     if (onComplete) add->completions.push_back(std::move(onComplete));
     pendingAdds_.emplace(name, add);
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string folder = "uipanel/" + lower;
+    // The same bundle as the synchronous add: description and atlas travel in one file.
+    const std::string bundleName = Engine::ResourceManager::GetUIAssetBundleName(Engine::MODEL_LOAD_TYPE_UIPANEL, name);
     // The client's table holds the only strong reference: once it forgets the add (Dispose, or the
     // client gone) a late bundle finds nothing and touches nothing.
     const std::weak_ptr<PendingAdd> weak = add;
-    auto arrived = [this, name, weak](bool isDescription, const std::shared_ptr<Engine::AssetBundleInfo>& info) {
-        const std::shared_ptr<PendingAdd> pending = weak.lock();
-        if (!pending) return;
-        (isDescription ? pending->description : pending->atlas) = info;
-        if (!info || !info->assetBundle) {
-            if (!pending->failed)
-                Engine::EngineLogger::LogErrorFormat("AddPackageAsyncIfNot {0}: the {1} bundle did not load", name,
-                                                     isDescription ? "description" : "atlas");
-            pending->failed = true;
-        }
-        if (--pending->outstanding > 0) return;
-        pendingAdds_.erase(name);
-        if (pending->failed) return;
-        std::string error;
-        if (!Gui::UIPackage::AddPackage(*pending->description->assetBundle, *pending->atlas->assetBundle, &error)) {
-            Engine::EngineLogger::LogErrorFormat("AddUIPackage(ab) {0} fail! {1}", name, error);
-            return;
-        }
-        for (auto& completion : pending->completions) completion();
-    };
-    manager->LoadAssetBundleAsyn(folder + "_fui", [arrived](const std::shared_ptr<Engine::AssetBundleInfo>& info,
-                                                            const std::any&) { arrived(true, info); });
-    manager->LoadAssetBundleAsyn(folder + "_atlas0", [arrived](const std::shared_ptr<Engine::AssetBundleInfo>& info,
-                                                               const std::any&) { arrived(false, info); });
+    manager->LoadAssetBundleAsyn(
+        bundleName,
+        [this, name, bundleName, weak](const std::shared_ptr<Engine::AssetBundleInfo>& info, const std::any&) {
+            const std::shared_ptr<PendingAdd> pending = weak.lock();
+            if (!pending) return;
+            pendingAdds_.erase(name);
+            if (!info || !info->assetBundle) {
+                Engine::EngineLogger::LogError("AddPackageAsyncIfNot ab is null:" + name);
+                return;
+            }
+            // A synchronous add may have come first while the bundle loaded.
+            if (!Gui::UIPackage::GetByName(name)) {
+                std::string error;
+                const bool added = Gui::UIPackage::AddPackage(*info->assetBundle, &error) != nullptr;
+                Engine::AssetBundleCache::FreeAssetBundle(bundleName);
+                if (!added) {
+                    Engine::EngineLogger::LogErrorFormat("AddUIPackage(ab) {0} fail! {1}", name, error);
+                    return;
+                }
+            }
+            for (auto& completion : pending->completions) completion();
+        });
 }
 
 void UIClient::RemovePackage(const std::string& name) { Gui::UIPackage::RemovePackage(name); }

@@ -22,11 +22,11 @@
 #include "host/Clipboard.h"
 #include "host/PlayerPrefs.h"
 #include "net/NetSystem.h"
+#include "net/battle/BattleLinkPort.h"
 #include "net/battle/BattleTestSettings.h"
 #include "net/codec/JsonObject.h"
 #include "net/codec/LobbyMsg.h"
 #include "net/messages/MsgAction.h"
-#include "net/messages/MsgBattleOpt.h"
 
 #include <cstdio>
 #include <random>
@@ -165,16 +165,8 @@ int UIGameClient::LaunchTalentSkill(int index) {
 
 void UIGameClient::SelectAttackPattern(int pattern, int camp) {
     if (!InBattle("SelectAttackPattern")) return;
-    NetDriver::Connection* link = BattleLink("SelectAttackPattern");
-    if (!link) return;
-    GameMsg::MsgBattleOpt opt;
-    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
-    opt.FrameNum = CurrentFrame();
-    opt.IdUser = static_cast<std::uint32_t>(BattleDataMgr::Instance()->SelfIdUser());
-    opt.Data1 = static_cast<std::uint32_t>(pattern);
-    if (pattern == 2) opt.Data2 = static_cast<std::uint32_t>(camp);
-    link->SendMessage(1007, opt);
-    SendToLua("CmdTargetTypeChange", std::vector<LuaBind::LuaValue>{LuaBind::LuaValue(pattern)});
+    // The battle scene's own link port: one sender of the choice, whoever asks for it.
+    NetDriver::BattleLinkPort::Program().SelectAttackPattern(pattern, camp);
 }
 
 void UIGameClient::SendExpression(int expressionId) {

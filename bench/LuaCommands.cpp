@@ -3,6 +3,7 @@
 // integer array, and with a boolean read back.
 #include "app/LuaManager.h"
 #include "app/UIGameClient.h"
+#include "lua/LuaState.h"
 #include "tests/common/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
@@ -35,13 +36,21 @@ struct Client {
     UI::UIGameClient client;
 };
 
+// Allocations per call on both heaps: the program's (operator new) and the Lua state's own allocator.
 template <class Send>
 void Measure(benchmark::State& state, Send send) {
+    const LuaBind::LuaState& lua = *UI::LuaManager::Instance()->lua();
     const std::uint64_t before = static_cast<std::uint64_t>(Testing::Allocations());
-    for (auto _ : state) benchmark::DoNotOptimize(send());
+    const std::uint64_t luaBefore = lua.heapAllocations();
+    bool reached = true;
+    for (auto _ : state) reached = send() && reached;
     const std::uint64_t allocations = static_cast<std::uint64_t>(Testing::Allocations()) - before;
+    const std::uint64_t luaAllocations = lua.heapAllocations() - luaBefore;
+    if (!reached) state.SkipWithError("a command did not reach its handler");
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["lua_allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(luaAllocations), benchmark::Counter::kAvgIterations);
     state.counters["calls_per_second"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -58,6 +58,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
     // Bytes the state may hold; an allocation beyond fails as Lua's "not enough memory".
     std::size_t memoryLimit = 0;
     std::size_t memoryUsed = 0;
+    std::uint64_t blocksGrown = 0;  // allocator calls that took fresh or more memory
     // Script bundles, searched by `require` in the order they were added.
     std::vector<std::pair<std::string, std::shared_ptr<Host::AssetBundle>>> searchBundles;
     // Calls from C++ into Lua under way; a close asked for meanwhile waits for the last to return.

@@ -207,6 +207,7 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
     void* grown = std::realloc(block, newSize);
     if (!grown) return nullptr;
     core->memoryUsed = core->memoryUsed - had + newSize;
+    if (newSize > had) ++core->blocksGrown;
     return grown;
 }
 
@@ -555,6 +556,7 @@ void LuaState::SetInstructionLimit(std::int64_t instructions) {
 void LuaState::SetMemoryLimit(std::size_t bytes) { core_->memoryLimit = bytes; }
 
 std::size_t LuaState::memoryUsed() const { return core_->memoryUsed; }
+std::uint64_t LuaState::heapAllocations() const { return core_->blocksGrown; }
 
 LuaValue LuaState::GetValue(std::string_view dottedPath) const {
     lua_State* L = core_->L;

@@ -93,6 +93,8 @@ public:
     void SetInstructionLimit(std::int64_t instructions);
     void SetMemoryLimit(std::size_t bytes);
     std::size_t memoryUsed() const;
+    // Calls to the state's allocator that took a new block or grew one, since the state was made.
+    std::uint64_t heapAllocations() const;
 
     // The module of that name (a global table, made when missing) in which to export classes.
     Module ExportModule(std::string_view name);

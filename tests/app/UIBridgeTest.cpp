@@ -10,14 +10,18 @@
 #include "gui/GObject.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
+#include "host/AssetBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +46,14 @@ protected:
         EXPECT_TRUE(lua->DoString("Result = " + expression)) << expression;
         return lua->GetValue("Result");
     }
+    // Bundle files load on a worker thread: frames run until `done`, within a bound of real time.
+    void RunUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            loop->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     UI::UIGameClient client;
     LuaBind::LuaState* lua = nullptr;
 };
@@ -58,6 +70,33 @@ TEST_F(UIBridgeTest, PackagesAreAddedOnceFromTheirBundlesAndRemovedByName) {
     EXPECT_FALSE(Eval("Gui.UIPackage.GetByName('Login')").AsBoolean());
     Lua("UI.UIClient.Instance:AddPackageIfNot('NoSuchPanel')");
     EXPECT_TRUE(logs.Has(Host::LogType::Error, "AddPackageIfNot ab is null:NoSuchPanel"));
+}
+
+TEST_F(UIBridgeTest, AnAsyncAddHandsItsBundlesToThePackageAndConcurrentAddsAddOnce) {
+    Testing::LogCapture logs;
+    const auto opened = Host::AssetBundle::filesOpened();
+    Lua("Done = 0 local add = UI.UIClient.AddPackageAsyncIfNot "
+        "add('Login', function() Done = Done + 1 end) add('Login', function() Done = Done + 1 end)");
+    EXPECT_EQ(client.PendingPackageAdds(), 1u);
+    RunUntil([&] { return lua->GetValue("Done").AsInteger() >= 2; });
+    EXPECT_EQ(lua->GetValue("Done").AsInteger(), 2);
+    EXPECT_EQ(Host::AssetBundle::filesOpened() - opened, 1u);
+    EXPECT_EQ(logs.Count(Host::LogType::Error), 0);
+    const Gui::UIPackage* package = Gui::UIPackage::GetByName("Login");
+    ASSERT_NE(package, nullptr);
+    EXPECT_FALSE(package->sprites().empty());
+    // Added now, so a third add completes at once.
+    Lua("UI.UIClient.AddPackageAsyncIfNot('Login', function() Done = Done + 1 end)");
+    EXPECT_EQ(lua->GetValue("Done").AsInteger(), 3);
+    EXPECT_EQ(client.PendingPackageAdds(), 0u);
+
+    // A package with no bundle is logged and completes nothing.
+    Lua("UI.UIClient.AddPackageAsyncIfNot('NoSuchPanel', function() Done = Done + 1 end)");
+    RunUntil([&] { return client.PendingPackageAdds() == 0; });
+    EXPECT_EQ(client.PendingPackageAdds(), 0u);
+    EXPECT_TRUE(logs.Has(Host::LogType::Error, "AddPackageAsyncIfNot ab is null:NoSuchPanel"));
+    EXPECT_EQ(lua->GetValue("Done").AsInteger(), 3);
+    EXPECT_EQ(Gui::UIPackage::GetByName("NoSuchPanel"), nullptr);
 }
 
 struct RecordingEffects : UI::IUIEffects {

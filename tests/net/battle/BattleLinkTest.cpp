@@ -7,6 +7,7 @@
 #include "common/LogCapture.h"
 #include "common/NetFixture.h"
 #include "common/RaknetClient.h"
+#include "net/battle/BattleLinkPort.h"
 #include "net/codec/ProtoReader.h"
 #include "net/messages/BaseStructSend.h"
 #include "net/messages/BattleFrame.h"
@@ -117,15 +118,22 @@ TEST_F(BattleLinkTest, LogsInGetsItsRosterStartsAndSeesTicksAndItsOwnOperation) 
     gi->LoadMap(Context(Engine::WorldType::Battle, "127.0.0.1", server.Port()));
     PlayUntilStarted("first start");
     ASSERT_TRUE(RunUntil([&] { return Count(1006) >= 3; }, 5.0));
-    GameMsg::MsgBattleOpt opt;
-    opt.Action = GameMsg::MsgBattleOpt::actionSelectTargetType;
-    opt.Data1 = 2;
-    ASSERT_TRUE(Battle()->SendMessage(GameMsg::BattleMsg::_MSG_BATTLE_OPT, opt));
-    ASSERT_TRUE(RunUntil([&] { return Count(1007) >= 1; }, 5.0));
+    // The attack-pattern choice as the battle scene sends it: only pattern 2 carries its camp.
+    NetDriver::BattleLinkPort::Program().SelectAttackPattern(2, 1);
+    NetDriver::BattleLinkPort::Program().SelectAttackPattern(3, 1);
+    ASSERT_TRUE(RunUntil([&] { return Count(1007) >= 2; }, 5.0));
     std::vector<std::string> play;
     {
         std::lock_guard lock(framesMutex);
         play = Play(frames);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> choices;
+        for (const auto& f : frames)
+            if (Id(f) == 1007) {
+                const auto opt = Decode<GameMsg::MsgBattleOpt>(f);
+                EXPECT_EQ(opt.Action, GameMsg::MsgBattleOpt::actionSelectTargetType);
+                choices.emplace_back(opt.Data1, opt.Data2);
+            }
+        EXPECT_EQ(choices, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 1}, {3, 0}}));
         // Every frame reached the native logic: the login answer, roster, all-users and start first.
         ASSERT_GE(frames.size(), 4u);
         EXPECT_EQ(std::vector<int>({Id(frames[0]), Id(frames[1]), Id(frames[2]), Id(frames[3])}),
