@@ -28,7 +28,6 @@ void (*volatile const kLinkTheScenes)(const Quor::BattleScenePorts&) = &Quor::Ba
 class UIGameClientTest : public Testing::EngineFrame {
 protected:
     UIGameClientTest() {
-        static_cast<void>(kLinkTheScenes);  // a volatile read: the reference stays, in every build
         // The starters make the program's own scenes, which read the packaged tables.
         EXPECT_NE(kLinkTheScenes, nullptr);
         Host::Application::SetStreamingAssetsPath(QUOR_TEST_PACKAGED_DIR);
