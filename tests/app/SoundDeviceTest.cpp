@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,48 +59,58 @@ protected:
     Engine::SoundManager sound;
 };
 
+// Ends the process: 0 when the file shows the music and the hit, 1 with the reason otherwise.
+[[noreturn]] void Verdict(bool ok, const std::string& text) {
+    std::cerr << (ok ? "rendered: " : "render failed: ") << text << std::endl;
+    std::_Exit(ok ? 0 : 1);
+}
+
+// OpenAL Soft reads its configuration once per process, so the rendering runs in a fresh one.
 TEST_F(SoundDeviceTest, BattleMusicAndAHitRenderToTheWaveFileAtTheirTimes) {
-    const std::filesystem::path wav = dataDir / "render.wav";
-    const std::filesystem::path conf = dataDir / "alsoft.conf";
-    std::filesystem::create_directories(dataDir);
-    std::ofstream(conf) << "drivers=wave\n[wave]\nfile=" << wav.string() << "\n";
-    ::setenv("ALSOFT_CONF", conf.c_str(), 1);
-    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::filesystem::path wav = dataDir / "render.wav";
+            const std::filesystem::path conf = dataDir / "alsoft.conf";
+            std::filesystem::create_directories(dataDir);
+            std::ofstream(conf) << "drivers=wave\n[wave]\nfile=" << wav.string() << "\n";
+            ::setenv("ALSOFT_CONF", conf.c_str(), 1);
+            ::setenv("ALSOFT_DRIVERS", "wave", 1);
 
-    const auto opened = std::chrono::steady_clock::now();
-    std::unique_ptr<Host::AudioDevice> device = Host::Audio::OpenOpenAl();
-    ASSERT_NE(device, nullptr) << "OpenAL Soft's wave backend did not open";
-    if (!std::filesystem::exists(wav))
-        GTEST_SKIP() << "OpenAL was set up earlier in this process without the wave backend";
-    Host::Audio::SetDevice(std::move(device));
+            const auto opened = std::chrono::steady_clock::now();
+            std::unique_ptr<Host::AudioDevice> device = Host::Audio::OpenOpenAl();
+            if (!device || !std::filesystem::exists(wav)) Verdict(false, "OpenAL Soft's wave backend did not open");
+            Host::Audio::SetDevice(std::move(device));
 
-    sound.Init();
-    sound.InitManifest();
-    sound.PlayMusic(kBattleMusic);
-    RunFor(opened, 1.0);
-    const double hitAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
-    sound.PlayEffectWithoutLoop(kHit);
-    RunFor(opened, 2.0);
-    sound.Clear();
-    Host::Audio::SetDevice(nullptr);  // closing the device finishes the file
+            sound.Init();
+            sound.InitManifest();
+            sound.PlayMusic(kBattleMusic);
+            RunFor(opened, 1.0);
+            const double hitAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+            sound.PlayEffectWithoutLoop(kHit);
+            RunFor(opened, 2.0);
+            sound.Clear();
+            Host::Audio::SetDevice(nullptr);  // closing the device finishes the file
 
-    std::string error;
-    const auto bytes = Host::ReadAllBytes(wav);
-    ASSERT_TRUE(bytes.has_value());
-    const auto pcm = Host::DecodeAudio(Host::AudioFormat::Wav, *bytes, &error);
-    ASSERT_TRUE(pcm.has_value()) << error;
-    ASSERT_GE(pcm->length(), 1.9f);
+            std::string error;
+            const auto bytes = Host::ReadAllBytes(wav);
+            if (!bytes) Verdict(false, "no file");
+            const auto pcm = Host::DecodeAudio(Host::AudioFormat::Wav, *bytes, &error);
+            if (!pcm) Verdict(false, error);
+            if (pcm->length() < 1.9f) Verdict(false, "file too short");
 
-    const float lead = Host::PeakLevel(*pcm, 0.0f, 0.02f);
-    const float music = Host::PeakLevel(*pcm, 0.3f, 0.9f);
-    const auto hit = static_cast<float>(hitAt);
-    const float beforeHit = Host::PeakLevel(*pcm, hit - 0.4f, hit - 0.05f);
-    const float atHit = Host::PeakLevel(*pcm, hit, hit + 0.15f);
-    std::cout << "peaks: lead " << lead << " music " << music << " before hit " << beforeHit << " at hit " << atHit
-              << " (hit at " << hitAt << " s)\n";
-    EXPECT_LT(lead, 0.01f) << "nothing plays before the music has loaded";
-    EXPECT_GT(music, 0.05f) << "the music bed is heard in the first second";
-    EXPECT_GT(atHit, beforeHit * 1.3f) << "the hit stands out above the music at its time";
+            const float lead = Host::PeakLevel(*pcm, 0.0f, 0.02f);
+            const float music = Host::PeakLevel(*pcm, 0.3f, 0.9f);
+            const auto hit = static_cast<float>(hitAt);
+            const float beforeHit = Host::PeakLevel(*pcm, hit - 0.4f, hit - 0.05f);
+            const float atHit = Host::PeakLevel(*pcm, hit, hit + 0.15f);
+            const std::string peaks = "lead " + std::to_string(lead) + " music " + std::to_string(music) +
+                                      " before hit " + std::to_string(beforeHit) + " at hit " + std::to_string(atHit) +
+                                      " (hit at " + std::to_string(hitAt) + " s)";
+            // Nothing before the music has loaded, the bed in the first second, the hit above it.
+            Verdict(lead < 0.01f && music > 0.05f && atHit > beforeHit * 1.3f, peaks);
+        },
+        ::testing::ExitedWithCode(0), "rendered: ");
 }
 
 TEST(PackedSoundTest, TheBattleMusicDecodesFromItsOggClip) {
