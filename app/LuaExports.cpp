@@ -1,5 +1,6 @@
 #include "app/LuaExports.h"
 
+#include "app/SDKManager.h"
 #include "app/UIGameClient.h"
 #include "app/UIHelper.h"
 #include "app/UIInterface.h"
@@ -186,6 +187,23 @@ void ExportSettings(LuaBind::LuaState& lua) {
         .Method("GetLocalDataStr",
                 [](LocalDataManager& manager, const std::string& key) { return manager.GetLocalDataStr(key); })
         .Method("Clear", &LocalDataManager::Clear);
+
+    // The game instance owns the facade; a handle is good while it is still the published one.
+    using Engine::SDKManager;
+    lua.ExportModule("Engine")
+        .Class<SDKManager>("SDKManager")
+        .LiveCheck([](const SDKManager* manager) { return manager == SDKManager::Instance; })
+        .Property("Instance", []() { return SDKManager::Instance; })
+        .Method("SetCrashTag", &SDKManager::SetCrashTag)
+        .Method("SetUserInfo", &SDKManager::SetUserInfo)
+        .Method("LoadBytes", [](SDKManager& m, const std::string& path) { return m.LoadBytes(path); })
+        .Method("CurrentCultureName", &SDKManager::CurrentCultureName)
+        .Method("Login", &SDKManager::Login)
+        .Method("SubmitRoleInfo", &SDKManager::SubmitRoleInfo)
+        .Method("Logout", &SDKManager::Logout)
+        .Method("Log", &SDKManager::Log)
+        .Method("SetUser", &SDKManager::SetUser)
+        .Method("Pay", &SDKManager::Pay);
 
     lua.ExportModule("Engine")
         .Class<Engine::Localization>("Localization")

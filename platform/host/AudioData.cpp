@@ -50,6 +50,8 @@ std::optional<AudioPcm> DecodeWav(std::string_view b, std::string* error) {
             channels = U16(b, at + 2);
             rate = static_cast<int>(U32(b, at + 4));
             bits = U16(b, at + 14);
+            // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format GUID.
+            if (format == 0xFFFE) format = size >= 40 ? U16(b, at + 24) : 0;
             haveFmt = true;
         } else if (id == "data") {
             if (!haveFmt) return Fail(error, "WAV data before fmt");

@@ -1,5 +1,7 @@
 #include "app/LuaExports.h"
 
+#include "app/DesktopSDK.h"
+#include "app/SDKManager.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "common/ScriptBundles.h"
@@ -256,6 +258,19 @@ TEST(LuaExportsStateTest, ExportsGoIntoEveryNewState) {
         Joined = table.concat(Kinds, ",")
     )"));
     EXPECT_EQ(lua.GetValue("Joined").AsString(), "table,table,table,table,function,function");
+}
+
+TEST_F(LuaExportsTest, SdkFacadeFromLua) {
+    Engine::SDKManager sdk;
+    sdk.Init(Engine::SDKSettings{});
+    ASSERT_TRUE(Eval("Engine.SDKManager.Instance ~= nil").AsBoolean());
+    Testing::LogCapture logs;
+    Lua("Engine.SDKManager.Instance:Log('battle_win', 'left out')");
+    Lua("Engine.SDKManager.Instance:Pay('shop', '', 'gem6', 6, 'cb', 'r1', '3', 'Ann', 'S1')");
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "analytics: dotEvent battle_win"));
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "gem6"));
+    EXPECT_FALSE(Eval("Engine.SDKManager.Instance:CurrentCultureName()").AsString().empty());
+    EXPECT_TRUE(Eval("Engine.SDKManager.Instance:LoadBytes('../outside') == nil").AsBoolean());
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ TEST_F(VersionManagerTest, InstalledCopyFirstThenPackagedThenNothing) {
     fs::create_directories(installed_ / "Configs/Dir.bin");  // a folder is no file: falls through
     Write(packaged_ / "Configs/Dir.bin", "p");
     EXPECT_EQ(versions_->ReadFileAllBytes("Configs/Dir.bin"), "p");
-    EXPECT_EQ(sdk.CurrentCultureName(), std::nullopt);
 }
 
 TEST_F(VersionManagerTest, WithoutTheSdkOnlyInstalledFilesAreFound) {

@@ -47,6 +47,38 @@ TEST(AudioDataTest, WavRoundTripsAndMalformedFilesAreRefused) {
     EXPECT_FALSE(Host::SniffAudio("ID3 not ours"));
 }
 
+// The same samples in the extensible layout (fmt of 40 bytes, the format in the sub-format GUID),
+// as OpenAL Soft's file writer and many editors save them.
+TEST(AudioDataTest, ExtensibleWavDecodesByItsSubFormat) {
+    const auto clip = Clip("x", 0.25f, 2);
+    const std::string plain = Host::EncodeWav(clip->pcm());
+    auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto build = [&](std::uint16_t subFormat) {
+        std::string fmt = plain.substr(20, 16);  // the plain fmt body
+        fmt[0] = '\xFE', fmt[1] = '\xFF';
+        le(fmt, 22, 2);  // extension size
+        le(fmt, 16, 2);  // valid bits
+        le(fmt, 3, 4);   // front left and right
+        le(fmt, subFormat, 2);
+        fmt += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+        std::string body = "WAVEfmt ";
+        le(body, static_cast<std::uint32_t>(fmt.size()), 4);
+        body += fmt + plain.substr(36);  // the data chunk
+        std::string file = "RIFF";
+        le(file, static_cast<std::uint32_t>(body.size()), 4);
+        return file + body;
+    };
+    std::string error;
+    const auto back = Host::DecodeAudio(Host::AudioFormat::Wav, build(1), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->channels, 2);
+    EXPECT_EQ(back->samples, clip->pcm().samples);
+    EXPECT_FALSE(Host::DecodeAudio(Host::AudioFormat::Wav, build(2), &error));  // ADPCM
+    EXPECT_EQ(error, "WAV sample format unsupported");
+}
+
 class NullAudioDeviceTest : public ::testing::Test {
 protected:
     Host::FrameLoop loop{std::make_unique<Host::SteppedClock>(0.1)};
