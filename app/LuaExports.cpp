@@ -194,6 +194,8 @@ void ExportSettings(LuaBind::LuaState& lua) {
         .Class<SDKManager>("SDKManager")
         .LiveCheck([](const SDKManager* manager) { return manager == SDKManager::Instance; })
         .Property("Instance", []() { return SDKManager::Instance; })
+        .Field(
+            "IsPC", [](SDKManager& m) { return m.IsPC; }, [](SDKManager& m, bool pc) { m.IsPC = pc; })
         .Method("SetCrashTag", &SDKManager::SetCrashTag)
         .Method("SetUserInfo", &SDKManager::SetUserInfo)
         .Method("LoadBytes", [](SDKManager& m, const std::string& path) { return m.LoadBytes(path); })

@@ -32,7 +32,9 @@ struct ClassInfo {
     int propertiesRef = LUA_NOREF;                                  // property name -> getter
     int methodsRef = LUA_NOREF;                                     // the __index of its handles
     int metatableRef = LUA_NOREF;                                   // the metatable of its handles
-    std::map<std::string, FunctionEntry*, std::less<>> members[3];  // by Detail::MemberKind
+    int fieldGettersRef = LUA_NOREF;                                // handle field name -> getter
+    int fieldSettersRef = LUA_NOREF;                                // handle field name -> setter
+    std::map<std::string, FunctionEntry*, std::less<>> members[5];  // by Detail::MemberKind
     std::function<bool(const void*)> liveCheck;
 };
 

@@ -78,6 +78,31 @@ int PropertyNewIndex(lua_State* L) {
     return 0;
 }
 
+// The handles' __index: upvalue 1 holds the methods, upvalue 2 the field getters (called with the handle).
+int HandleIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TFUNCTION) return 1;  // nil: no such member
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// The handles' __newindex: upvalue 1 holds the field setters; a handle takes no other names.
+int HandleNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TFUNCTION) {
+        const char* key = lua_tostring(L, 2);
+        return luaL_error(L, "'%s' has no field '%s' to assign", lua_tostring(L, lua_upvalueindex(2)), key ? key : "?");
+    }
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 3);
+    lua_call(L, 2, 0);
+    return 0;
+}
+
 void PushError(lua_State* L, const std::string& message) {
     luaL_where(L, 1);
     lua_pushlstring(L, message.data(), message.size());
@@ -509,6 +534,10 @@ bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view modul
     const int properties = lua_gettop(L);
     lua_newtable(L);  // methods
     const int methods = lua_gettop(L);
+    lua_newtable(L);  // field getters
+    const int getters = lua_gettop(L);
+    lua_newtable(L);  // field setters
+    const int setters = lua_gettop(L);
 
     // The class table's metatable serves the read-only properties.
     lua_createtable(L, 0, 2);
@@ -522,10 +551,16 @@ bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view modul
     lua_setfield(L, -2, "__newindex");
     lua_setmetatable(L, classTable);
 
-    // The metatable of the handles: methods, the name error messages show, the marker.
-    lua_createtable(L, 0, 4);
+    // The metatable of the handles: methods and fields, the name error messages show, the marker.
+    lua_createtable(L, 0, 5);
     lua_pushvalue(L, methods);
+    lua_pushvalue(L, getters);
+    lua_pushcclosure(L, HandleIndex, 2);
     lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, setters);
+    lua_pushlstring(L, fullName.data(), fullName.size());
+    lua_pushcclosure(L, HandleNewIndex, 2);
+    lua_setfield(L, -2, "__newindex");
     lua_pushlstring(L, fullName.data(), fullName.size());
     lua_setfield(L, -2, "__name");
     lua_pushboolean(L, 0);
@@ -534,6 +569,8 @@ bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view modul
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
     info.metatableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    info.fieldSettersRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    info.fieldGettersRef = luaL_ref(L, LUA_REGISTRYINDEX);
     info.methodsRef = luaL_ref(L, LUA_REGISTRYINDEX);
     info.propertiesRef = luaL_ref(L, LUA_REGISTRYINDEX);
     info.tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -553,14 +590,21 @@ void AddMember(const std::shared_ptr<StateCore>& core, ClassId cls, MemberKind k
         existing->second->overloads.push_back(std::move(overload));
         return;
     }
-    const bool method = kind == MemberKind::Method;
+    const bool method = kind == MemberKind::Method || kind == MemberKind::FieldGet || kind == MemberKind::FieldSet;
     std::string qualified = info.fullName;
-    qualified.append(method ? ":" : ".").append(name);
+    qualified.append(kind == MemberKind::Method ? ":" : ".").append(name);
     FunctionEntry* entry = NewEntry(core.get(), std::move(qualified), method ? 1 : 0, cls);
     entry->overloads.push_back(std::move(overload));
     members.emplace(std::string(name), entry);
 
-    const int target = kind == MemberKind::Function ? info.tableRef : method ? info.methodsRef : info.propertiesRef;
+    int target = info.propertiesRef;
+    switch (kind) {
+        case MemberKind::Function: target = info.tableRef; break;
+        case MemberKind::Method: target = info.methodsRef; break;
+        case MemberKind::Property: target = info.propertiesRef; break;
+        case MemberKind::FieldGet: target = info.fieldGettersRef; break;
+        case MemberKind::FieldSet: target = info.fieldSettersRef; break;
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, target);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushlightuserdata(L, entry);

@@ -113,7 +113,7 @@ struct Overload {
 
 namespace Detail {
 
-enum class MemberKind { Function, Method, Property };
+enum class MemberKind { Function, Method, Property, FieldGet, FieldSet };
 
 bool DeclareClass(const std::shared_ptr<StateCore>& core, std::string_view module, std::string_view name, ClassId cls);
 void AddMember(const std::shared_ptr<StateCore>& core, ClassId cls, MemberKind kind, std::string_view name,
@@ -473,6 +473,18 @@ public:
         if (valid_)
             Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::Method, name,
                               Detail::MakeMethod<T>(std::move(f)));
+        return *this;
+    }
+    // handle.name, read through `get(T&)` and assigned through `set(T&, V)`: a field of the object that
+    // scripts may read and write.
+    template <class G, class S>
+    ClassBuilder& Field(std::string_view name, G get, S set) {
+        if (valid_) {
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::FieldGet, name,
+                              Detail::MakeMethod<T>(std::move(get)));
+            Detail::AddMember(core_, ClassIdOf<T>(), Detail::MemberKind::FieldSet, name,
+                              Detail::MakeMethod<T>(std::move(set)));
+        }
         return *this;
     }
     // Asked on every call through a handle whether its object still lives, for objects whose owner

@@ -271,6 +271,11 @@ TEST_F(LuaExportsTest, SdkFacadeFromLua) {
     EXPECT_TRUE(logs.Has(Host::LogType::Log, "gem6"));
     EXPECT_FALSE(Eval("Engine.SDKManager.Instance:CurrentCultureName()").AsString().empty());
     EXPECT_TRUE(Eval("Engine.SDKManager.Instance:LoadBytes('../outside') == nil").AsBoolean());
+    // The one flag scripts write: false at start, kept on the facade.
+    EXPECT_FALSE(Eval("Engine.SDKManager.Instance.IsPC").AsBoolean());
+    Lua("Engine.SDKManager.Instance.IsPC = true");
+    EXPECT_TRUE(sdk.IsPC);
+    EXPECT_TRUE(Eval("Engine.SDKManager.Instance.IsPC").AsBoolean());
 }
 
 }  // namespace

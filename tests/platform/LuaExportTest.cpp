@@ -91,7 +91,9 @@ protected:
             .Function("IsNone", [](Widget* w) { return w == nullptr; })
             .Method("GetName", [](Widget& w) { return w.name; })
             .Method("SetName", [](Widget& w, const std::string& name) { w.name = name; })
-            .Method("Add", &Widget::Add);
+            .Method("Add", &Widget::Add)
+            .Field(
+                "Total", [](Widget& w) { return w.total; }, [](Widget& w, int total) { w.total = total; });
 
         lua.ExportModule("Test")
             .Class<Single>("Single")
@@ -230,6 +232,35 @@ TEST_F(LuaExportTest, ObjectsTravelAsHandlesWithMethods) {
     const std::string error = ErrorOf("(function() Test.Widget.Current = 1 end)()");
     EXPECT_NE(error.find("property 'Current' of 'Test.Widget' is read-only"), std::string::npos) << error;
     EXPECT_TRUE(lua.DoString("assert(getmetatable(W) == false)"));  // scripts cannot rewire handles
+}
+
+TEST_F(LuaExportTest, FieldsOfAHandleAreReadAndWrittenThroughTheObject) {
+    current.emplace();
+    current->total = 3;
+    ASSERT_TRUE(lua.DoString(R"(
+        W = Test.Widget.Current
+        Before = W.Total
+        W.Total = 11
+        After = W.Total
+        Method = type(W.GetName)
+    )"));
+    EXPECT_EQ(lua.GetValue("Before").AsInteger(), 3);
+    EXPECT_EQ(lua.GetValue("After").AsInteger(), 11);
+    EXPECT_EQ(current->total, 11);
+    EXPECT_EQ(lua.GetValue("Method").AsString(), "function");
+    EXPECT_TRUE(Eval("W.Unknown == nil").AsBoolean());
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"(function() W.Total = 'many' end)()", "bad argument #1 to 'Test.Widget.Total' (int expected, got string)"},
+        {"(function() W.Unknown = 1 end)()", "'Test.Widget' has no field 'Unknown' to assign"},
+        {"(function() W.GetName = 1 end)()", "'Test.Widget' has no field 'GetName' to assign"},
+    };
+    for (const auto& [call, message] : cases) {
+        const std::string error = ErrorOf(call);
+        EXPECT_NE(error.find(message), std::string::npos) << call << " gave: " << error;
+    }
+    EXPECT_EQ(current->total, 11);
+    lua.ReleaseObject(&*current);
+    EXPECT_NE(ErrorOf("W.Total").find("the Test.Widget object was destroyed"), std::string::npos);
 }
 
 TEST_F(LuaExportTest, HandleOfADeadObjectFailsCleanly) {
