@@ -132,13 +132,21 @@ TEST_F(TrajectoryViewsTest, AFallStartsHighAndLargeAndLandsAtItsTarget) {
 
 TEST_F(TrajectoryViewsTest, NoNumberGoesBadWithoutDistanceOrTime) {
     for (OrbitType orbit : {OrbitType::Straight, OrbitType::Curve, OrbitType::Falling, OrbitType::Curve_LockRot}) {
+        // Start on the target: drawn at the target.
         Engine::TrajectoryView& view = Launch(orbit, {1, 1, 0}, {1, 1, 0});
-        view.SetMoveDuration(0.0f);
-        view.move->Update(0.1f);
-        const Host::Vector3 p = view.RenderPos();
+        view.move->Update(0.5f);
+        Host::Vector3 p = view.RenderPos();
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(view.RenderRot()));
         EXPECT_NEAR(p.x, 1.0f, 1e-5f);
         view.render->Clear();
+        // No flight time: at the target in the first frame, even a frame of no time.
+        Engine::TrajectoryView& instant = Launch(orbit, {0, 0, 0}, {4, 0, 0});
+        instant.SetMoveDuration(0.0f);
+        instant.move->Update(0.0f);
+        p = instant.RenderPos();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(instant.RenderRot()));
+        EXPECT_NEAR(p.x, 4.0f, 1e-5f);
+        instant.render->Clear();
     }
     // An arrived projectile that follows its target keeps the rotation it had.
     Engine::TrajectoryView& view = Launch(OrbitType::Straight, {0, 0, 0}, {0, 4, 0});
