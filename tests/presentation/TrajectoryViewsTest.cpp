@@ -2,6 +2,8 @@
 // the trail's timing, hiding during the display delay; the pitfall view's cooling swap.
 #include "presentation/TrajectoryViews.h"
 
+#include "battle/map/CampMap.h"
+#include "battle/map/MapData.h"
 #include "common/SpriteAtlases.h"
 #include "config/ConfigSkillUnit.pb.h"
 #include "engine/battleworld/BattleEntity.h"
@@ -220,6 +222,47 @@ TEST_F(TrajectoryViewsTest, ACoolingPitfallSwapsItsPictureAndLosesItOnDisable) {
     EXPECT_EQ(view->fx, nullptr);
     fx.Update(0.016f);
     EXPECT_EQ(fx.PooledCount("shot", true), 1u);
+}
+
+TEST_F(TrajectoryViewsTest, AMovedPitfallGlidesAlongItsLaneTiltedByItsMotionThenStandsUpright) {
+    Engine::BattleEntity world(2);
+    Quor::MapData map;
+    map.row = 1;
+    map.column = 2;
+    for (Quor::CampData* camp : {&map.campA, &map.campB}) {
+        camp->cells = {{0, 0}, {1000, 0}};
+        camp->points = {{0, 0}, {3000, 4000}, {3000, 10000}};
+    }
+    world.CreateMap(map, nullptr);
+    Quor::Pitfall pit;
+    pit.Initial();
+    Config::ConfigSkillUnit pitRow;
+    pitRow.set_circulationeffect("shot/fly");
+    pit.InitInfo(&pitRow, 1000, 0);
+    pit.PreStart();
+    auto* view = static_cast<Engine::PitfallRenderComponent*>(pit.RenderComp);
+    view->Start();
+    auto* sprite = dynamic_cast<Engine::FxEffect*>(view->fx);
+    ASSERT_NE(sprite, nullptr);
+    view->Update(0.05f);  // not moved yet: no glide
+    EXPECT_EQ(view->smoothMoveDist, 1000);
+    pit.SetDist(3000);
+    view->Update(0.05f);
+    EXPECT_GT(view->smoothMoveDist, 1000);
+    EXPECT_LT(view->smoothMoveDist, 3000);
+    // Up the first segment, (0.6, 0.8): the aim is 36.87 degrees, reached 5 % at a time.
+    const float firstTilt = Degrees(view->smoothAngle);
+    EXPECT_GT(firstTilt, 0.5f);
+    EXPECT_LT(firstTilt, 36.87f * 0.05f + 0.01f);
+    for (int i = 0; i < 40; ++i) view->Update(0.05f);
+    EXPECT_GE(view->smoothMoveDist, 2990);
+    Engine::FVector2 point;
+    ASSERT_GE(pit.campMap->GetOffsetPoint(view->smoothMoveDist, point), 0);
+    ExpectNear(sprite->RenderComp().Position(), point.ToVector3(), "on the lane");
+    // Standing still, the tilt eases back towards upright.
+    const float movedTilt = Degrees(view->smoothAngle);
+    for (int i = 0; i < 60; ++i) view->Update(0.05f);
+    EXPECT_LT(Degrees(view->smoothAngle), movedTilt * 0.1f);
 }
 
 }  // namespace
