@@ -20,12 +20,18 @@ TEST(HtmlColorTest, FormsAndNames) {
         bool ok;
         Host::Color32 color;
     };
-    const Case cases[] = {{"#f00", true, {255, 0, 0, 255}},         {"#0F08", true, {0, 255, 0, 136}},
-                          {"#336699", true, {51, 102, 153, 255}},   {"#33669980", true, {51, 102, 153, 128}},
-                          {"Red", true, {255, 0, 0, 255}},          {"cyan", true, {0, 255, 255, 255}},
-                          {"", false, {}},                          {"#12", false, {}},
-                          {"#1234567", false, {}},                  {"#ggg", false, {}},
-                          {"notacolour", false, {}},                {"#", false, {}}};
+    const Case cases[] = {{"#f00", true, {255, 0, 0, 255}},
+                          {"#0F08", true, {0, 255, 0, 136}},
+                          {"#336699", true, {51, 102, 153, 255}},
+                          {"#33669980", true, {51, 102, 153, 128}},
+                          {"Red", true, {255, 0, 0, 255}},
+                          {"cyan", true, {0, 255, 255, 255}},
+                          {"", false, {}},
+                          {"#12", false, {}},
+                          {"#1234567", false, {}},
+                          {"#ggg", false, {}},
+                          {"notacolour", false, {}},
+                          {"#", false, {}}};
     for (const Case& c : cases) {
         Host::Color out{0.5f, 0.5f, 0.5f, 0.5f};
         EXPECT_EQ(Host::ParseHtmlColor(c.text, out), c.ok) << c.text;
@@ -47,9 +53,9 @@ TEST(ParticleSystemTest, TemplatesDecodeOrAreRefusedWithAReason) {
     EXPECT_EQ(t.endColor, (Host::Color{0, 0, 1, 0.5f}));
     EXPECT_EQ(t.gravity.y, -2.0f);
     EXPECT_EQ(t.lifetime, 1.0f);  // missing keys keep their defaults
-    for (const char* bad : {"[]", "{", R"({"rate": "fast"})", R"({"lifetime": 0})", R"({"maxParticles": 0})",
-                            R"({"maxParticles": 20000})", R"({"startColor": "#zz0000"})", R"({"gravity": [0, 1]})",
-                            R"({"burst": -1})"}) {
+    for (const char* bad :
+         {"[]", "{", R"({"rate": "fast"})", R"({"lifetime": 0})", R"({"maxParticles": 0})",
+          R"({"maxParticles": 20000})", R"({"startColor": "#zz0000"})", R"({"gravity": [0, 1]})", R"({"burst": -1})"}) {
         Host::ParticleTemplate out;
         std::string why;
         EXPECT_FALSE(Host::ParseParticleTemplate(bad, out, &why)) << bad;
