@@ -2,8 +2,11 @@
 // recycling, the two kinds of pool, a missing model, puff reuse.
 #include "presentation/FxManager.h"
 
+#include "battle/data/BattleDataMgr.h"
 #include "common/LogCapture.h"
 #include "common/SpriteAtlases.h"
+#include "config/ConfigFxProperty.pb.h"
+#include "config/TableFixture.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "presentation/ClusterRenderManager.h"
 #include "presentation/ParticleSystemManager.h"
@@ -167,6 +170,49 @@ TEST_F(FxManagerTest, PuffsArePooledPerAtlasAndPlayOnceEvenWhenAuthoredLooping) 
     EXPECT_NE(reused->Entity(), nullptr);
     EXPECT_EQ(reused->Position().x, 3.0f);
     EXPECT_EQ(puffs.PooledCount("puff"), 1u);
+}
+
+class FxCampPathTest : public Testing::TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        Config::ConfigFxProperty rows;
+        auto* own = Testing::AddRow(rows, 1);
+        own->set_path("hit/ring");
+        own->set_otherpath("hit/a");
+        own->set_scale(0.5f);
+        Testing::AddRow(rows, 2)->set_path("hit/a");
+        WritePackaged(rows);
+        BattleDataMgr::Instance()->SetOwnCamp(0);
+    }
+    void TearDown() override {
+        BattleDataMgr::Instance()->Dispose();
+        TableFixture::TearDown();
+    }
+    FxManager fx{nullptr, nullptr};
+};
+
+TEST_F(FxCampPathTest, TheOtherCampSeesTheRowsOtherPath) {
+    struct Case {
+        const char* path;
+        int camp;
+        const char* shown;
+    };
+    const Case cases[] = {{"hit/ring", 1, "hit/a"},     // other camp, a row with otherPath
+                          {"hit/ring", 0, "hit/ring"},  // own camp
+                          {"hit/a", 1, "hit/a"},        // a row with an empty otherPath
+                          {"none/x", 1, "none/x"}};     // no row
+    for (const Case& c : cases) EXPECT_EQ(fx.GetCampFxPath(c.path, c.camp), c.shown) << c.path << " " << c.camp;
+}
+
+TEST_F(FxCampPathTest, ARowScalesTheEffectsOfItsPath) {
+    const auto* row = fx.GetFxProperty("hit/ring");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(fx.GetFxProperty("hit/ring"), row);
+    EXPECT_EQ(fx.GetFxProperty("none/x"), nullptr);
+    FxEffect* scaled = fx.CreatePlay("hit/ring", {}, true, true, RenderLayer::RL_Effect);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->RenderComp().Scale(), (Host::Vector3{0.5f, 0.5f, 0.5f}));
 }
 
 }  // namespace
