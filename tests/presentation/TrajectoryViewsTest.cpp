@@ -7,6 +7,8 @@
 #include "common/SpriteAtlases.h"
 #include "config/ConfigSkillUnit.pb.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "host/Asset.h"
+#include "host/GameObject.h"
 #include "host/Scene.h"
 #include "presentation/ClusterRenderManager.h"
 #include "presentation/FxManager.h"
@@ -23,7 +25,14 @@ namespace {
 using Engine::RenderLayer;
 using Quor::OrbitType;
 
-std::shared_ptr<const Host::Prefab> NoTemplates(std::string_view) { return nullptr; }
+// "glow": a particle template of one system.
+std::shared_ptr<const Host::Prefab> Templates(std::string_view path) {
+    if (path != "glow") return nullptr;
+    Host::PrefabNode root;
+    root.name = "glow";
+    root.components.push_back({"ParticleSystem", R"({"rate": 10})"});
+    return std::make_shared<Host::Prefab>("glow", root);
+}
 
 class TrajectoryViewsTest : public ::testing::Test {
 protected:
@@ -74,7 +83,7 @@ protected:
     Engine::FxManager fx{[this](std::string_view atlas) { return Model(atlas); }, [this] { return renderer.get(); }};
     Engine::ParticleSystemManager puffs{[this](std::string_view atlas) { return Model(atlas); },
                                         [this] { return renderer.get(); }};
-    Engine::UIWrapEffectManager ui{&NoTemplates, nullptr, nullptr};
+    Engine::UIWrapEffectManager ui{&Templates, nullptr, nullptr};
     Quor::BattleScenePorts ports;
     Config::ConfigSkillUnit row;
     Quor::Trajectory shot;
@@ -176,6 +185,26 @@ TEST_F(TrajectoryViewsTest, NothingShowsDuringTheDisplayDelay) {
     shot.Clear();
     EXPECT_EQ(view.render->fx, nullptr);
     EXPECT_EQ(view.render->shadow->Entity(), nullptr);
+}
+
+TEST_F(TrajectoryViewsTest, AParticleTemplateProjectileIsHiddenDuringItsDelayAndFlies) {
+    row.set_skin("glow");
+    Engine::TrajectoryView& view = Launch(OrbitType::Straight, {0, 0, 0}, {4, 0, 0});
+    EXPECT_EQ(view.render->fx, nullptr);
+    EXPECT_EQ(view.render->shadow, nullptr);  // no sprite, no shadow
+    Engine::UIWrapEffect* picture = view.render->wrapFX;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->go(), nullptr);
+    view.SetViewsEnabled(false);
+    EXPECT_FALSE(picture->go()->activeSelf());
+    view.SetViewsEnabled(true);
+    EXPECT_TRUE(picture->go()->activeSelf());
+    view.move->Update(0.5f);
+    ExpectNear(picture->Position(), {2, 0, 0}, "template");
+    shot.Clear();
+    EXPECT_EQ(view.render->wrapFX, nullptr);
+    ui.Update(0.016f);
+    EXPECT_EQ(ui.PooledCount("glow"), 1u);
 }
 
 TEST_F(TrajectoryViewsTest, ATrailOfFrequencyTenStartsAfterItsDelayAndSpawnsEveryTenthOfASecond) {
