@@ -1,6 +1,10 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
+#include "app/ResDefine.h"
+#include "app/ResourceManager.h"
+#include "app/UIEffects.h"
+#include "app/UIHelper.h"
 #include "battle/BattleScene.h"
 #include "battle/ports/ProgramPorts.h"
 #include "engine/EngineLauncher.h"
@@ -12,6 +16,7 @@
 #include "gui/GoWrapper.h"
 #include "gui/UIPackage.h"
 #include "host/Application.h"
+#include "host/Asset.h"
 #include "host/Camera.h"
 #include "host/CommandLine.h"
 #include "host/Device.h"
@@ -96,6 +101,19 @@ int main(int argc, char** argv) {
         // The program's ports, with the presentation's real forms in place of their null ones.
         Quor::BattleScenePorts ports = Quor::ProgramPorts();
         presentation.Fill(ports);
+        // The Lua UI's hosted particle templates and skeletons, and its point flights in battle.
+        UI::ProgramUIEffects uiEffects(
+            presentation.Effects().UiEffects(),
+            [](std::string_view url) -> std::shared_ptr<const Host::Prefab> {
+                Engine::ResourceManager* rm = Engine::ResourceManager::Instance;
+                return rm ? std::dynamic_pointer_cast<const Host::Prefab>(
+                                rm->SyncLoadModel(Engine::MODEL_LOAD_TYPE_EFFECT, std::string(url)))
+                          : nullptr;
+            },
+            [](const std::string& animation) {
+                UI::UIHelper::CallLuaFunc("CmdSpineAnimationComplete", {LuaBind::LuaValue(animation)});
+            });
+        UI::UIEffects::Set(&uiEffects);
         Quor::BaseBattleScene::SetDefaultPorts(ports);
         std::set<std::string> drawFailures;  // each cause logged once
         loop.SetAfterFrame([&](std::int64_t frame) {
@@ -137,6 +155,7 @@ int main(int argc, char** argv) {
             device->Present();
         });
         loop.Run(options.frames);
+        UI::UIEffects::Set(nullptr);
     }
     if (!options.screenshot.empty() && !captured) {
         Engine::EngineLogger::LogErrorFormat("No screenshot written to {0}", options.screenshot);

@@ -86,6 +86,7 @@ void BattlePresentation::Fill(Quor::BattleScenePorts& ports) {
     ports.assets = &sprites_;
     ports.alert = this;
     ports.hud = this;
+    effects_.Fill(ports);
 }
 
 bool BattlePresentation::LoadHudPackage() {

@@ -6,6 +6,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "battle/ports/BattleScenePorts.h"
 #include "host/AnimationCurve.h"
+#include "presentation/BattleEffects.h"
 #include "presentation/BattleSprites.h"
 #include "presentation/MapCameraScaler.h"
 
@@ -37,6 +38,7 @@ public:
     void ShowText(std::string_view text, const Host::Vector3& position) override;
 
     BattleSprites& Sprites() { return sprites_; }
+    BattleEffects& Effects() { return effects_; }
 
     // The zoom curve of the battle camera: 0 to 1 in 0.8 s, easing in and out.
     Host::AnimationCurve zoomCurve = Host::AnimationCurve::EaseInOut(0, 0, 0.8f, 1);
@@ -52,6 +54,7 @@ private:
     CameraPort* camera_;
     bool hudLoaded_ = false;
     BattleSprites sprites_{*this};
+    BattleEffects effects_{sprites_};
 };
 
 }  // namespace Engine

@@ -225,6 +225,28 @@ void Effects(Output& out, const Json& art) {
     }
 }
 
+// Particle templates: a prefab of the effect kind holding a particle system (and a trail), no atlas.
+void Templates(Output& out, const Json& art) {
+    if (!art.contains("templates")) return;
+    for (const Json& t : art["templates"]) {
+        const std::string name = t["name"];
+        Json particle = t["particle"];
+        particle["type"] = "ParticleSystem";
+        Json components = Json::array({particle});
+        if (t.contains("trail")) {
+            Json trail = t["trail"];
+            trail["type"] = "TrailRenderer";
+            components.push_back(trail);
+        }
+        Write(out.root / "art" / (name + ".prefab.json"), Json{{"name", name}, {"components", components}}.dump(1));
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.model_bundles()["effect/" + lower + ".bin"] = {
+            {"dependencies", Json::array()},
+            {"assets", {{{"name", name}, {"type", "prefab"}, {"file", "../art/" + name + ".prefab.json"}}}}};
+    }
+}
+
 // Seven segments of a digit in a 16 x 24 cell.
 void Digit(Canvas& c, int x, int y, int digit) {
     static const int kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -374,6 +396,7 @@ int main(int argc, char** argv) {
         Heroes(out, art);
         Monsters(out, art);
         Effects(out, art);
+        Templates(out, art);
         Hud(out);
         Maps(out, art);
         HeroBedAndTemp(out, art);

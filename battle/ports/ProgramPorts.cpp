@@ -7,6 +7,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "engine/EngineLogger.h"
 #include "net/battle/BattleLinkPort.h"
+#include "presentation/TrajectoryViews.h"
 
 #include <cstdint>
 #include <set>
@@ -152,7 +153,8 @@ BattleScenePorts ProgramPorts() {
     p.fx = &fx;
     p.alert = &alert;
     p.hud = &hud;
-    // No view factories: the actors take their recording null views until the sprite views exist.
+    p.trajectoryViews = &Engine::MakeTrajectoryView;
+    p.pitfallViews = &Engine::MakePitfallView;
     return p;
 }
 

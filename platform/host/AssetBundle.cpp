@@ -3,6 +3,8 @@
 #include "host/Debug.h"
 #include "host/Files.h"
 #include "host/GameObject.h"
+#include "host/ParticleSystem.h"
+#include "host/SkeletonAnimation.h"
 #include "host/Transform.h"
 
 #include <nlohmann/json.hpp>
@@ -108,6 +110,27 @@ GameObject* Build(const PrefabNode& node, Transform* parent) {
     object->transform()->SetLocalRotation(Transform::Euler(node.eulerAngles.x, node.eulerAngles.y, node.eulerAngles.z));
     object->transform()->SetLocalScale(node.scale);
     if (!node.components.empty()) object->AddComponent<PrefabComponents>(node.components);
+    // Effect templates: their particle systems, trails and skeletons come alive with the object.
+    for (const PrefabComponent& c : node.components) {
+        std::string error;
+        if (c.type == "ParticleSystem") {
+            ParticleTemplate settings;
+            if (ParseParticleTemplate(c.properties, settings, &error))
+                object->AddComponent<ParticleSystem>(settings);
+            else
+                Debug::LogError("ParticleSystem of " + node.name + ": " + error);
+        } else if (c.type == "TrailRenderer") {
+            auto* trail = object->AddComponent<TrailRenderer>();
+            if (!ParseTrailTemplate(c.properties, *trail, &error))
+                Debug::LogError("TrailRenderer of " + node.name + ": " + error);
+        } else if (c.type == "SkeletonAnimation") {
+            std::map<std::string, float, std::less<>> clips;
+            if (TimedSkeletonAnimation::ParseClips(c.properties, clips, &error))
+                object->AddComponent<TimedSkeletonAnimation>(std::move(clips));
+            else
+                Debug::LogError("SkeletonAnimation of " + node.name + ": " + error);
+        }
+    }
     for (const PrefabNode& child : node.children) Build(child, object->transform());
     object->SetActive(node.active);
     return object;
