@@ -1,10 +1,12 @@
 #include "app/UIGameClient.h"
 
 #include "app/AssetBundleInfo.h"
+#include "app/LobbyScene.h"
 #include "app/LuaManager.h"
 #include "app/ResDefine.h"
 #include "app/ResourceManager.h"
 #include "app/UIEffects.h"
+#include "app/UnloadBattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/Summoner.h"

@@ -199,6 +199,9 @@ void BaseBattleScene::Tick(float dt) {
     if (state == BattleState::Play) {
         if (Engine::BattleEntity* world = World().get()) {
             world->TickFrameRate();
+            // The frames may end the battle and the Lua UI change the scene at once: this scene and
+            // its battle world are gone then.
+            if (disposed) return;
             world->UpdateRender(dt);
         }
         for (IScenePool* pool : {ports.effects, ports.particles})
@@ -318,11 +321,12 @@ void BaseBattleScene::EndBattle(int winCamp) {
         if (lua) lua->CallLuaFunc("CmdBattleEnd", {battleType});
         if (direct && link) link->StartUnloadBattle();
     };
+    if (ports.postProcess) ports.postProcess->Clear();
+    // Last: the Lua UI may answer with a scene change that disposes this scene.
     if (ports.camera)
         ports.camera->PlayOutAnimation(done);
     else
         done();
-    if (ports.postProcess) ports.postProcess->Clear();
 }
 
 void BaseBattleScene::Dispose() {

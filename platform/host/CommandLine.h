@@ -15,6 +15,7 @@ struct CommandLine {
     std::string screenshot;        // --screenshot FILE: write the last frame drawn to FILE as PNG
     std::string directBattleHost;  // --direct-battle HOST:PORT: the direct battle's server, empty for none
     int directBattlePort = 0;
+    std::string playScript;  // --play FILE: the steps of a scripted player, empty for none
     bool help = false;  // --help
     std::string error;  // set for an unknown option or a bad value; nothing else is then applied
 
