@@ -15,6 +15,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/Localization.h"
+#include "engine/SystemAdapter.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
 #include "host/Asset.h"
@@ -36,6 +37,7 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
     Engine::EngineLogger::LogFormat("LaunchSequence: start up (restart {0})", isRestart);
     InitUIBackstage();
     if (!isRestart) {
+        Engine::SystemAdapter::InitSystemInfo();
         Engine::GameInstance::Instance()->Start();
         if (showLogViewer) Engine::EngineLogger::Log("LaunchSequence: no in-game log viewer on this build");
     }
@@ -48,6 +50,7 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
 
 Host::Routine LaunchSequence::Steps() {
     co_await Host::NextFrame{};
+    Engine::SystemAdapter::EnableHighLoadingMode(true);
     TipStep("Decompress File");
     TipStep("Update Resource");
     // The check ends with 301 once resources are up to date (at once when there is nothing to ask);
@@ -68,6 +71,7 @@ Host::Routine LaunchSequence::Steps() {
     TipStep("Load Language");
     LoadUILanguage(Engine::Localization::GetLanguage());
     co_await Host::NextFrame{};
+    Engine::SystemAdapter::EnableHighLoadingMode(false);
     TipStep("Load CommonRes");
     Engine::GameInstance::Instance()->ResourceManager()->LoadCommonRes();
     routine_ = 0;
@@ -179,6 +183,7 @@ void LaunchSequence::InitUIBackstage() {
 }
 
 void LaunchSequence::Dispose() {
+    Engine::SystemAdapter::DisposeSystemInfo();
     Engine::EventDispatcher::Global().UnRegist(EVENT_ALL_STEP_DONE, Act<>(this, &LaunchSequence::OnAllStepDone));
     Engine::EventDispatcher::Global().UnRegist(EVENT_UPDATE_DONE, Act<>(this, &LaunchSequence::OnUpdateDone));
     if (routine_ && host_) host_->StopRoutine(routine_);

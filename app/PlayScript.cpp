@@ -1,6 +1,7 @@
 #include "app/PlayScript.h"
 
 #include "app/LuaManager.h"
+#include "app/UIClient.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/Hero.h"
 #include "battle/actors/HeroCollection.h"
@@ -43,8 +44,9 @@ bool Number(const std::string& word, double& value) {
     return ec == std::errc() && end == word.data() + word.size() && value >= 0;
 }
 
+// The Lua UI's state once its client has started ("Main.Start" ran), else null.
 LuaBind::LuaState* RunningLua() {
-    if (!LuaManager::HasInstance() || !LuaManager::Instance()->launched()) return nullptr;
+    if (!UIClient::Instance || !UIClient::Instance->initialised() || !LuaManager::HasInstance()) return nullptr;
     return LuaManager::Instance()->lua();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "engine/world/ClassRegistry.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
 #include "gui/GRoot.h"
@@ -37,6 +38,11 @@
 
 namespace UI {
 namespace {
+
+// The shell's scenes, registered where the starters that name them live: linked in with them.
+[[maybe_unused]] const bool kShellScenes = Engine::ClassRegistry::Register<LobbyScene>("LobbyScene") &&
+                          Engine::ClassRegistry::Register<UnloadBattleScene>("UnloadBattleScene") &&
+                          Engine::ClassRegistry::Register<UnloadGuideBattleScene>("UnloadGuideBattleScene");
 
 bool CurrentWorldIs(Engine::WorldType type) {
     if (!Engine::GameInstance::HasInstance()) return false;

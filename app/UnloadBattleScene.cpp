@@ -27,6 +27,11 @@ void UnloadBattleScene::StartPlay() {
     });
 }
 
+void UnloadBattleScene::Dispose() {
+    if (self_) *self_ = nullptr;
+    Engine::GameMode::Dispose();
+}
+
 void UnloadBattleScene::OnUnloadProgress(float progress) {
     if (progress < 1 || completed_) return;
     completed_ = true;

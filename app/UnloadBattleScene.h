@@ -2,7 +2,6 @@
 // The scenes between a battle and the lobby: they tell the Lua UI, release the resources nothing
 // holds any more, and tell it again once the release has finished (progress 1). The Lua UI then
 // starts the next scene; these scenes never leave by themselves.
-#include "engine/world/ClassRegistry.h"
 #include "engine/world/GameMode.h"
 
 #include <memory>
@@ -11,6 +10,7 @@ class UnloadBattleScene : public Engine::GameMode {
 public:
     ~UnloadBattleScene() override;
     void StartPlay() override;
+    void Dispose() override;
     // The release's progress: 1 or more sends the completion command, once; lower values do nothing.
     void OnUnloadProgress(float progress);
     bool Completed() const { return completed_; }
@@ -21,7 +21,7 @@ protected:
 
 private:
     bool completed_ = false;
-    // Cleared when the scene goes: a release finishing after another scene change reaches nobody.
+    // Cleared when the scene is disposed: a release finishing after another scene change reaches nobody.
     std::shared_ptr<UnloadBattleScene*> self_;
 };
 
@@ -30,7 +30,3 @@ class UnloadGuideBattleScene : public UnloadBattleScene {
 protected:
     const char* CompletionCommand() const override;
 };
-
-inline const bool kUnloadBattleSceneClass = Engine::ClassRegistry::Register<UnloadBattleScene>("UnloadBattleScene");
-inline const bool kUnloadGuideBattleSceneClass =
-    Engine::ClassRegistry::Register<UnloadGuideBattleScene>("UnloadGuideBattleScene");

@@ -108,12 +108,22 @@ let nextRoom = 1;
 const pushTo = (socket, route, msg) =>
   sendTo(socket, Package.encode(Package.TYPE_DATA, Message.encode(0, Message.TYPE_PUSH, 1, route, encodeBody(route, msg))));
 
+const battles = new Set();
+// The battle servers end with the lobby.
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  process.on(signal, () => {
+    for (const battle of battles) battle.kill();
+    process.exit(0);
+  });
+}
+
 function startBattle(mode, players) {
   const roomId = nextRoom++;
   const tokens = players.map((p) => String(p.uid)).join(',');
   const args = ['--port', '0', '--tokens', tokens, '--players', String(mode === 'pvp' ? 2 : 1),
                 '--time-limit', String(play.timeLimit)];
   const battle = spawn(play.battleServer, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  battles.add(battle);
   let out = '';
   battle.stdout.on('data', (chunk) => {
     out += chunk.toString();
@@ -125,7 +135,10 @@ function startBattle(mode, players) {
     for (const p of players) pushTo(p.socket, 3001, push);
   });
   battle.on('error', (e) => emit({ ev: 'error', text: 'battle server: ' + e.message }));
-  battle.on('exit', (code) => emit({ ev: 'battle-exit', roomId, code }));
+  battle.on('exit', (code) => {
+    battles.delete(battle);
+    emit({ ev: 'battle-exit', roomId, code });
+  });
 }
 
 function playReply(socket, route, msg) {
