@@ -110,7 +110,7 @@ done
 
 # The kick, once the second player is back in the lobby.
 for _ in $(seq 1100); do
-    uid=$(sed -n 's/.*Play: kick me \([0-9]*\).*/\1/p' "$work/b.log" | head -n 1)
+    uid=$(grep -o "Play: kick me [0-9][0-9]*" "$work/b.log" | head -n 1 | sed 's/.* //')
     [ -n "$uid" ] && break
     kill -0 "$pid_b" 2>/dev/null || break
     sleep 0.1

@@ -119,8 +119,8 @@ for (const signal of ['SIGTERM', 'SIGINT']) {
 
 function startBattle(mode, players) {
   const roomId = nextRoom++;
-  const tokens = players.map((p) => String(p.uid)).join(',');
-  const args = ['--port', '0', '--tokens', tokens, '--players', String(mode === 'pvp' ? 2 : 1),
+  // A battle login carries the player's uid and, as its token, the room id.
+  const args = ['--port', '0', '--tokens', String(roomId), '--players', String(mode === 'pvp' ? 2 : 1),
                 '--time-limit', String(play.timeLimit)];
   const battle = spawn(play.battleServer, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   battles.add(battle);
