@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Two players on one machine, end to end: the lobby server peer (play mode) and two headless
 # quor_client programs, each driven by a --play script as a player would: log in through the login
-# screen, match PvP, get a battle test server started by the lobby, buy and merge heroes, a surrender
-# ends the battle with the same winner on both, both come back to the lobby; then a kick from the
-# lobby restarts the second client to its login screen. Screenshots stay in the output folder.
+# screen, press the lobby's PvP button, get a battle test server started by the lobby, press the
+# HUD's buy button and merge two heroes (the scripted player's merge step sends the merge operation),
+# a surrender ends the battle with the same winner on both, the battle end's back button brings both
+# to the lobby; then a kick from the lobby restarts the second client to its login screen.
+# Screenshots and the clients' logs stay in the output folder.
 #   play-pvp.sh QUOR_CLIENT BATTLE_TEST_SERVER PEERS_DIR OUTPUT_DIR
 set -uo pipefail
 client="$1"
@@ -60,11 +62,13 @@ sleep 0.5
 lua local login = UIManager.screens.Login if not login.handshaken then login:PressStart() end
 wait 20 UIManager.current == "Lobby" and UserDataMgr.data.chief ~= nil
 lua UI.UIInterface.Log("Play: logged in as " .. tostring(UserDataMgr.data.chief.uid))
-lua UIManager.screens.Lobby:RequestMatch("pvp")
+click 540 500
+wait 5 UIManager.screens.Lobby.matching == "pvp" or UI.UIGameClient.IsInBattleScene()
 wait 40 UI.UIGameClient.IsInBattle()
 EOF
+    # The HUD's buy button, pressed as a player would.
     for _ in $(seq 8); do
-        printf 'lua UI.UIGameClient.BuyBattleHero()\nsleep 1\n'
+        printf 'click 520 1780\nsleep 1\n'
     done
     cat <<EOF
 merge 30
@@ -80,7 +84,7 @@ EOF
 sleep 2
 lua UI.UIGameClient.SurrenderBattle()
 wait 30 UIManager.current == "BattleEnd"
-lua UIManager.screens.BattleEnd:PressBack()
+click 540 1115
 wait 30 UIManager.current == "Lobby"
 log back in the lobby
 screenshot $out/a-lobby.png
@@ -91,7 +95,7 @@ EOF
     common b
     cat <<EOF
 wait 40 UIManager.current == "BattleEnd"
-lua UIManager.screens.BattleEnd:PressBack()
+click 540 1115
 wait 30 UIManager.current == "Lobby"
 log back in the lobby
 lua UI.UIInterface.Log("Play: kick me " .. tostring(UserDataMgr.data.chief.uid))
