@@ -131,7 +131,8 @@ void LaunchSequence::LoadUILanguage(const std::string& language) {
     Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
     const std::shared_ptr<Engine::AssetBundleInfo> bundle =
         resources ? resources->SyncLoadBundleUI(Engine::MODEL_LOAD_TYPE_UILANG, lower) : nullptr;
-    const auto text = bundle && bundle->assetBundle ? bundle->assetBundle->LoadAsset<Host::TextAsset>(language) : nullptr;
+    const auto text =
+        bundle && bundle->assetBundle ? bundle->assetBundle->LoadAsset<Host::TextAsset>(language) : nullptr;
     if (!text) {
         Engine::EngineLogger::LogWarningFormat("OnLoadUILang Error lang{0}.", language);
     } else {

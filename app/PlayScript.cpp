@@ -127,8 +127,7 @@ void PlayScript::Step(const Hooks& hooks, Clock::time_point now) {
         if (outcome == Outcome::Fail) return;
         ++next_;
         // Pointer steps and screenshots take effect in the frame: one of them per frame.
-        if (line.verb == "press" || line.verb == "release" || line.verb == "click" || line.verb == "screenshot")
-            return;
+        if (line.verb == "press" || line.verb == "release" || line.verb == "click" || line.verb == "screenshot") return;
     }
 }
 

@@ -40,9 +40,10 @@ namespace UI {
 namespace {
 
 // The shell's scenes, registered where the starters that name them live: linked in with them.
-[[maybe_unused]] const bool kShellScenes = Engine::ClassRegistry::Register<LobbyScene>("LobbyScene") &&
-                          Engine::ClassRegistry::Register<UnloadBattleScene>("UnloadBattleScene") &&
-                          Engine::ClassRegistry::Register<UnloadGuideBattleScene>("UnloadGuideBattleScene");
+[[maybe_unused]] const bool kShellScenes =
+    Engine::ClassRegistry::Register<LobbyScene>("LobbyScene") &&
+    Engine::ClassRegistry::Register<UnloadBattleScene>("UnloadBattleScene") &&
+    Engine::ClassRegistry::Register<UnloadGuideBattleScene>("UnloadGuideBattleScene");
 
 bool CurrentWorldIs(Engine::WorldType type) {
     if (!Engine::GameInstance::HasInstance()) return false;

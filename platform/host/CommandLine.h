@@ -16,8 +16,8 @@ struct CommandLine {
     std::string directBattleHost;  // --direct-battle HOST:PORT: the direct battle's server, empty for none
     int directBattlePort = 0;
     std::string playScript;  // --play FILE: the steps of a scripted player, empty for none
-    bool help = false;  // --help
-    std::string error;  // set for an unknown option or a bad value; nothing else is then applied
+    bool help = false;       // --help
+    std::string error;       // set for an unknown option or a bad value; nothing else is then applied
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static CommandLine Parse(int argc, char** argv);

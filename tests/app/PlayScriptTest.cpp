@@ -25,8 +25,8 @@ TEST(PlayScriptParseTest, ReadsEveryStepAndNamesTheLineOfABadOne) {
         &error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->StepCount(), 10u);
-    const char* bad[] = {"jump 1 2", "wait x == 1", "wait 3", "sleep", "sleep -1", "click 10", "press a b",
-                         "merge", "quit now", "lua", "screenshot"};
+    const char* bad[] = {"jump 1 2",  "wait x == 1", "wait 3",   "sleep", "sleep -1",  "click 10",
+                         "press a b", "merge",       "quit now", "lua",   "screenshot"};
     for (const char* line : bad) {
         error.clear();
         EXPECT_FALSE(PlayScript::Parse(std::string("lua x = 1\n") + line + "\n", &error)) << line;
@@ -94,8 +94,7 @@ TEST_F(PlayScriptTest, FailingStepsEndTheProgram) {
         EXPECT_TRUE(logs.Has(Host::LogType::Error, std::string("Play: line 1 failed: ") + c.why)) << c.text;
         EXPECT_TRUE(Host::Application::IsQuitRequested()) << c.text;
         script.Step(hooks, t0 + 5s);
-        EXPECT_EQ(UI::LuaManager::Instance()->lua()->GetValue("after").type(), LuaBind::LuaValue::Type::Nil)
-            << c.text;
+        EXPECT_EQ(UI::LuaManager::Instance()->lua()->GetValue("after").type(), LuaBind::LuaValue::Type::Nil) << c.text;
     }
     Host::Application::ClearQuitRequest();
 }
