@@ -321,12 +321,13 @@ void BaseBattleScene::EndBattle(int winCamp) {
         if (lua) lua->CallLuaFunc("CmdBattleEnd", {battleType});
         if (direct && link) link->StartUnloadBattle();
     };
-    if (ports.postProcess) ports.postProcess->Clear();
-    // Last: the Lua UI may answer with a scene change that disposes this scene.
     if (ports.camera)
         ports.camera->PlayOutAnimation(done);
     else
         done();
+    // The Lua UI may have answered with a scene change: the disposal has cleared the scene's parts.
+    if (disposed) return;
+    if (ports.postProcess) ports.postProcess->Clear();
 }
 
 void BaseBattleScene::Dispose() {
