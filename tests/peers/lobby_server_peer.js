@@ -225,5 +225,11 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   }
   emit({ ev: 'done', cmd: c.cmd });
 });
-// A play server started by a person keeps running without commands; a test's ends with its stdin.
-process.stdin.on('end', () => { if (!playArg) process.exit(0); });
+// A play server started by a person (stdin not a pipe) keeps running without commands; one fed by a
+// pipe, as in tests, ends with it and takes its battle servers along.
+const fedByPipe = require('fs').fstatSync(0).isFIFO();
+process.stdin.on('end', () => {
+  if (playArg && !fedByPipe) return;
+  for (const battle of battles) battle.kill();
+  process.exit(0);
+});
