@@ -1,6 +1,8 @@
 #include "app/LaunchSequence.h"
 
+#include "app/AssetBundleInfo.h"
 #include "app/LuaManager.h"
+#include "app/ResDefine.h"
 #include "app/ResourceManager.h"
 #include "app/SoundManager.h"
 #include "app/UIGLoader.h"
@@ -13,8 +15,14 @@
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/Localization.h"
+#include "engine/SystemAdapter.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
+#include "host/Asset.h"
+#include "host/AssetBundle.h"
+
+#include <algorithm>
+#include <cctype>
 
 LaunchSequence::LaunchSequence() = default;
 
@@ -29,6 +37,7 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
     Engine::EngineLogger::LogFormat("LaunchSequence: start up (restart {0})", isRestart);
     InitUIBackstage();
     if (!isRestart) {
+        Engine::SystemAdapter::InitSystemInfo();
         Engine::GameInstance::Instance()->Start();
         if (showLogViewer) Engine::EngineLogger::Log("LaunchSequence: no in-game log viewer on this build");
     }
@@ -41,7 +50,9 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
 
 Host::Routine LaunchSequence::Steps() {
     co_await Host::NextFrame{};
-    Engine::EngineLogger::Log("LaunchSequence: hot update");
+    Engine::SystemAdapter::EnableHighLoadingMode(true);
+    TipStep("Decompress File");
+    TipStep("Update Resource");
     // The check ends with 301 once resources are up to date (at once when there is nothing to ask);
     // meanwhile the loading view shows its progress, failures and retries.
     updateDone_ = false;
@@ -51,15 +62,17 @@ Host::Routine LaunchSequence::Steps() {
     Engine::GameInstance::Instance()->ResourceManager()->InitManifest();
     Engine::GameInstance::Instance()->SoundManager()->InitManifest();
     co_await Host::NextFrame{};
-    Engine::EngineLogger::Log("LaunchSequence: Lua start");
+    TipStep("Init Lua");
     luaState_ = LuaStep::Loading;
     UI::LuaManager::Instance()->OnLoadFailed.Combine(Act<>(this, &LaunchSequence::OnLuaLoadFailed));
     UI::UIClientMono::StartUp(Act<>(this, &LaunchSequence::OnInitUILuaSuccess));
     // Held here until the scripts launched; a failed load waits for RetryLua.
     co_await Host::Until{[this] { return luaState_ == LuaStep::Launched; }};
-    Engine::EngineLogger::LogFormat("LaunchSequence: language strings {0}", Engine::Localization::GetLanguage());
+    TipStep("Load Language");
+    LoadUILanguage(Engine::Localization::GetLanguage());
     co_await Host::NextFrame{};
-    Engine::EngineLogger::Log("LaunchSequence: common resources");
+    Engine::SystemAdapter::EnableHighLoadingMode(false);
+    TipStep("Load CommonRes");
     Engine::GameInstance::Instance()->ResourceManager()->LoadCommonRes();
     routine_ = 0;
     AllStepDone();
@@ -90,7 +103,9 @@ void LaunchSequence::RetryLua() {
 void LaunchSequence::AllStepDone() { Engine::EventDispatcher::Global().DispatchEvent(EVENT_ALL_STEP_DONE); }
 
 void LaunchSequence::OnAllStepDone() {
-    Engine::EngineLogger::Log("LaunchSequence: all steps done");
+    // 101 outside a run (no loading view) belongs to no start-up: nothing to finish.
+    if (!loadingView_) return;
+    TipStep("All Step Done");
     loadingView_.reset();
     // Taken out first: a callback may start the sequence again.
     auto callbacks = completions_;
@@ -99,6 +114,34 @@ void LaunchSequence::OnAllStepDone() {
 }
 
 void LaunchSequence::OnUpdateDone() { updateDone_ = true; }
+
+void LaunchSequence::TipStep(const std::string& step) {
+    Engine::EngineLogger::LogWarningFormat("EngineLauncherRes TipStep: {0}", step);
+}
+
+void LaunchSequence::LoadUILanguage(const std::string& language) {
+    // The texts built into the UI packages are the simplified Chinese ones.
+    if (language.empty() || language == "zh-Hans") {
+        Gui::UIPackage::ClearStrings();
+        return;
+    }
+    std::string lower = language;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
+    const std::shared_ptr<Engine::AssetBundleInfo> bundle =
+        resources ? resources->SyncLoadBundleUI(Engine::MODEL_LOAD_TYPE_UILANG, lower) : nullptr;
+    const auto text =
+        bundle && bundle->assetBundle ? bundle->assetBundle->LoadAsset<Host::TextAsset>(language) : nullptr;
+    if (!text) {
+        Engine::EngineLogger::LogWarningFormat("OnLoadUILang Error lang{0}.", language);
+    } else {
+        std::string error;
+        if (!Gui::UIPackage::SetStringsSource(text->text(), &error))
+            Engine::EngineLogger::LogWarningFormat("OnLoadUILang Error lang{0}. {1}", language, error);
+    }
+    if (bundle && bundle->assetBundle) bundle->assetBundle->Unload(true);
+}
 
 void LaunchSequence::CleanUp() {
     Engine::EngineLogger::Log("LaunchSequence: clean up");
@@ -141,6 +184,7 @@ void LaunchSequence::InitUIBackstage() {
 }
 
 void LaunchSequence::Dispose() {
+    Engine::SystemAdapter::DisposeSystemInfo();
     Engine::EventDispatcher::Global().UnRegist(EVENT_ALL_STEP_DONE, Act<>(this, &LaunchSequence::OnAllStepDone));
     Engine::EventDispatcher::Global().UnRegist(EVENT_UPDATE_DONE, Act<>(this, &LaunchSequence::OnUpdateDone));
     if (routine_ && host_) host_->StopRoutine(routine_);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace UI {
 class UIGameClient;
@@ -29,6 +30,11 @@ public:
     // instance, then disposes every loaded table and asset cache.
     void CleanUp();
     void InitUIBackstage();
+    // Announces a step of the start-up in the log.
+    static void TipStep(const std::string& step);
+    // The UI strings of `language` from its bundle ("uilang/{language}.ui"); none for "zh-Hans" or
+    // no language. A missing bundle or text is a warning and keeps the strings as they are.
+    static void LoadUILanguage(const std::string& language);
     void Dispose() override;
 
     bool Running() const { return routine_ != 0; }

@@ -1,10 +1,12 @@
 #include "app/UIGameClient.h"
 
 #include "app/AssetBundleInfo.h"
+#include "app/LobbyScene.h"
 #include "app/LuaManager.h"
 #include "app/ResDefine.h"
 #include "app/ResourceManager.h"
 #include "app/UIEffects.h"
+#include "app/UnloadBattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/Summoner.h"
@@ -15,6 +17,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "engine/world/ClassRegistry.h"
 #include "engine/world/World.h"
 #include "engine/world/WorldContext.h"
 #include "gui/GRoot.h"
@@ -35,6 +38,12 @@
 
 namespace UI {
 namespace {
+
+// The shell's scenes, registered where the starters that name them live: linked in with them.
+[[maybe_unused]] const bool kShellScenes =
+    Engine::ClassRegistry::Register<LobbyScene>("LobbyScene") &&
+    Engine::ClassRegistry::Register<UnloadBattleScene>("UnloadBattleScene") &&
+    Engine::ClassRegistry::Register<UnloadGuideBattleScene>("UnloadGuideBattleScene");
 
 bool CurrentWorldIs(Engine::WorldType type) {
     if (!Engine::GameInstance::HasInstance()) return false;

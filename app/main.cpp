@@ -1,6 +1,7 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
+#include "app/PlayScript.h"
 #include "app/ResDefine.h"
 #include "app/ResourceManager.h"
 #include "app/UIEffects.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -54,6 +56,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     options.Apply();
+    // The scripted player of --play, read before anything starts: a bad file starts nothing.
+    std::optional<UI::PlayScript> play;
+    if (!options.playScript.empty()) {
+        std::string error;
+        play = UI::PlayScript::Load(options.playScript, &error);
+        if (!play) {
+            std::fprintf(stderr, "--play %s: %s\n", options.playScript.c_str(), error.c_str());
+            return 2;
+        }
+    }
     const bool directBattle = !options.directBattleHost.empty();
     if (directBattle) {
         NetDriver::BattleTestSettings::SetServer(options.directBattleHost, options.directBattlePort);
@@ -116,7 +128,13 @@ int main(int argc, char** argv) {
         UI::UIEffects::Set(&uiEffects);
         Quor::BaseBattleScene::SetDefaultPorts(ports);
         std::set<std::string> drawFailures;  // each cause logged once
+        std::string playShot;                // a picture the scripted player asked for
+        UI::PlayScript::Hooks playHooks;
+        playHooks.pointer = [](const Host::WindowEvent& event) { Gui::GRoot::inst().HandleEvent(event); };
+        playHooks.screenshot = [&playShot](const std::string& path) { playShot = path; };
+        if (device) playHooks.windowHeight = device->height();
         loop.SetAfterFrame([&](std::int64_t frame) {
+            if (play) play->Step(playHooks);
             if (directBattle && Engine::GameInstance::HasInstance()) {
                 // The direct battle unloads itself at its end: the program's work is done.
                 const Engine::World* world = Engine::GameInstance::Instance()->GetWorld();
@@ -147,6 +165,13 @@ int main(int argc, char** argv) {
                 if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
                     Engine::EngineLogger::LogErrorFormat("UI not drawn: {0}", e.what());
             }
+            if (!playShot.empty()) {
+                if (Host::Screenshot::Capture(*device, playShot))
+                    Engine::EngineLogger::LogFormat("Screenshot {0}", playShot);
+                else
+                    Engine::EngineLogger::LogErrorFormat("No screenshot written to {0}", playShot);
+                playShot.clear();
+            }
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);
@@ -163,5 +188,6 @@ int main(int argc, char** argv) {
     Host::PlayerPrefs::Save();
     Engine::CmdLogger::WaitForWrites();
     Engine::EngineLogger::Log(Host::Application::IsQuitRequested() ? "Quit on request" : "Quit after the frames");
+    if (play && play->Failed()) return 3;
     return !options.screenshot.empty() && !captured ? 1 : 0;
 }

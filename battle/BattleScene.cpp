@@ -199,6 +199,9 @@ void BaseBattleScene::Tick(float dt) {
     if (state == BattleState::Play) {
         if (Engine::BattleEntity* world = World().get()) {
             world->TickFrameRate();
+            // The frames may end the battle and the Lua UI change the scene at once: this scene and
+            // its battle world are gone then.
+            if (disposed) return;
             world->UpdateRender(dt);
         }
         for (IScenePool* pool : {ports.effects, ports.particles})
@@ -322,6 +325,8 @@ void BaseBattleScene::EndBattle(int winCamp) {
         ports.camera->PlayOutAnimation(done);
     else
         done();
+    // The Lua UI may have answered with a scene change: the disposal has cleared the scene's parts.
+    if (disposed) return;
     if (ports.postProcess) ports.postProcess->Clear();
 }
 

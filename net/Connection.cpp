@@ -191,10 +191,12 @@ void Connection::Dispose() {
     if (eventHandler) eventHandler->Dispose();
     if (receiverFactory) receiverFactory->Dispose();
     StopHeartbeat();
-    socket.reset();
-    eventHandler.reset();
-    receiverFactory.reset();
-    heartbeat.reset();
+    // Kept until the connection goes: a disposal from inside this link's own tick (a kick that
+    // restarts the game) returns into these parts.
+    disposedParts_.socket = std::move(socket);
+    disposedParts_.eventHandler = std::move(eventHandler);
+    disposedParts_.receiverFactory = std::move(receiverFactory);
+    disposedParts_.heartbeat = std::move(heartbeat);
     world = nullptr;
     SetState(ConnectionState::Idle);
 }

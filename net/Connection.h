@@ -127,6 +127,13 @@ protected:
     std::mutex framesMutex_;  // the pool is also used by the lobby hello, sent from a network thread
     std::vector<std::unique_ptr<BaseStructSend>> sendCache_queue;
     std::atomic<bool> disposed_{false};  // also read by the lobby's I/O thread when it sends
+    // The parts taken out by Dispose, freed with the connection.
+    struct DisposedParts {
+        std::unique_ptr<Socket> socket;
+        std::unique_ptr<SocketEventHandler> eventHandler;
+        std::unique_ptr<SocketReceiverFactory> receiverFactory;
+        std::unique_ptr<HeartBeatBase> heartbeat;
+    } disposedParts_;
 };
 
 }  // namespace NetDriver

@@ -53,18 +53,22 @@ void NetSystem::ConnectClient() {
 }
 
 void NetSystem::Tick(float deltaSeconds) {
+    retired_.clear();  // no connection's tick is running here
     if (lobby_) lobby_->Tick(deltaSeconds);
+    // The lobby's messages may have cleaned this system up (a kick restarts the game).
     if (battle_) battle_->Tick(deltaSeconds);
 }
 
 void NetSystem::CleanUp(Engine::World* world) {
+    // Disposed at once, freed on the next tick or with the system: the clean-up may run inside
+    // the connection's own tick.
     if (lobby_ && lobby_->world == world) {
         lobby_->Dispose();
-        lobby_.reset();
+        retired_.push_back(std::move(lobby_));
     }
     if (battle_ && battle_->world == world) {
         battle_->Dispose();
-        battle_.reset();
+        retired_.push_back(std::move(battle_));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/Connection.h"
 
 #include <memory>
+#include <vector>
 
 namespace Engine {
 class World;
@@ -37,6 +38,7 @@ public:
 private:
     std::unique_ptr<Connection> lobby_;
     std::unique_ptr<Connection> battle_;
+    std::vector<std::unique_ptr<Connection>> retired_;  // cleaned up, freed on the next tick
 };
 
 }  // namespace NetDriver

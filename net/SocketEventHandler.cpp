@@ -42,6 +42,8 @@ void SocketEventHandler::OnUpdate(float) {
         std::unique_ptr<IReceiver> receiver;
         if (!TakeReceiver(receiver)) break;
         if (receiver) ProcessMsg(std::move(receiver));
+        // A message may end the link (a kick): what is still queued belongs to nobody.
+        if (m_context && m_context->IsDisposed()) break;
     }
 }
 

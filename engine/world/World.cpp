@@ -71,7 +71,8 @@ void World::Cleanup() {
     if (NetSystem) {
         NetSystem->CleanUp(this);
         NetSystem = nullptr;
-        netOwned_.reset();
+        // An owned system goes with this world (retired until the end of the frame): the clean-up
+        // may run inside its tick.
     }
     cleanedUp_ = true;
 }

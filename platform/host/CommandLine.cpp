@@ -13,7 +13,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot" ||
-                                arg == "--direct-battle";
+                                arg == "--direct-battle" || arg == "--play";
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
@@ -37,6 +37,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             options.packagedPath = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
+        } else if (arg == "--play") {
+            options.playScript = value;
         } else if (arg == "--direct-battle") {
             // HOST:PORT, the port 1 to 65535; the host is taken as written (IPv4 or a name).
             const auto colon = value.rfind(':');
@@ -91,6 +93,9 @@ const char* CommandLine::Usage() {
            "  --direct-battle HOST:PORT\n"
            "                    start straight into a direct battle on that battle server, play it\n"
            "                    to its end, then quit (a developer option)\n"
+           "  --play FILE       play as a player would, from FILE: one step a line (Lua lines, waits on\n"
+           "                    Lua conditions, pointer presses, screenshots, merges, quit; see\n"
+           "                    README) (a developer option)\n"
            "  --help            this text\n";
 }
 

@@ -80,7 +80,6 @@ void FrameLoop::RunFrame() {
 
 void FrameLoop::Run(std::int64_t maxFrames, int targetFrameRate) {
     const bool stepped = dynamic_cast<SteppedClock*>(clock_.get()) != nullptr;
-    const double minFrame = targetFrameRate > 0 ? 1.0 / targetFrameRate : 0.0;
     for (std::int64_t n = 0; !Application::IsQuitRequested() && (maxFrames <= 0 || n < maxFrames); ++n) {
         if (stepped) {
             Step(1);
@@ -90,6 +89,8 @@ void FrameLoop::Run(std::int64_t maxFrames, int targetFrameRate) {
         const double start = clock_->Now();
         RunFrame();
         if (afterFrame_) afterFrame_(n + 1);
+        const int rate = targetFrameRate > 0 ? targetFrameRate : Application::targetFrameRate();
+        const double minFrame = rate > 0 ? 1.0 / rate : 0.0;
         const double spare = minFrame - (clock_->Now() - start);
         if (spare > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
     }

@@ -21,8 +21,9 @@ public:
 
     void RunFrame();
     // Frames until the application is asked to quit, or `maxFrames` of them when that is positive;
-    // with a real clock, frames are spaced to at most `targetFrameRate` per second. Then Quit().
-    void Run(std::int64_t maxFrames, int targetFrameRate = 60);
+    // with a real clock, frames are spaced to at most `targetFrameRate` per second (0: the
+    // application's target frame rate, read each frame). Then Quit().
+    void Run(std::int64_t maxFrames, int targetFrameRate = 0);
     // Called by Run after each frame with the number of frames run so far (drawing, events).
     void SetAfterFrame(std::function<void(std::int64_t)> afterFrame) { afterFrame_ = std::move(afterFrame); }
     // With a stepped clock: advances it by its step before each of `frames` frames.

@@ -1,5 +1,7 @@
 #include "host/SdlWindow.h"
 
+#include "host/Screen.h"
+
 #include <SDL.h>
 
 namespace Host {
@@ -49,6 +51,15 @@ void SdlWindow::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 std::vector<WindowEvent> SdlWindow::PollEvents() {
     std::vector<WindowEvent> out;
+    // The program's sleep setting, applied when it changes.
+    const bool neverSleep = Screen::sleepTimeout() == Screen::NeverSleep;
+    if (neverSleep != screenSaverOff_) {
+        screenSaverOff_ = neverSleep;
+        if (neverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
     SDL_Event e;
     // SDL counts window pixels from the top left; the engine from the bottom left.
     int windowWidth = 0, windowHeight = 0;

@@ -26,6 +26,7 @@ private:
 
     void* window_ = nullptr;
     void* context_ = nullptr;
+    bool screenSaverOff_ = false;
     int width_ = 0;
     int height_ = 0;
 };

@@ -294,9 +294,16 @@ TEST_F(GameScriptsTest, TheTablesTheProgramReadsAnswerAsItExpects) {
     const auto servers = UI::LuaManager::Lua()->GetTable("LoginController.serverValues");
     ASSERT_TRUE(servers);
     EXPECT_EQ(servers->Get(1).AsTable().Get("host").ToText(), "127.0.0.1");
-    UI::LuaManager::Lua()->DoString("UIManager.OnNetMsg(1, '{\"chief\": {\"uid\": 4021}, \"roomId\": 88}')");
+    // The lobby's answer to the login (route 101) fills the player's data.
+    UI::LuaManager::Lua()->DoString("UIManager.OnNetMsg(101, '{\"code\": 200, \"chief\": {\"uid\": 4021}}')");
     EXPECT_EQ(UI::LuaManager::Lua()->GetValue("UserDataMgr.data.chief.uid").ToText(), "4021");
-    EXPECT_EQ(UI::LuaManager::Lua()->GetValue("RoomDataMgr.curRoomId").ToText(), "88");
+    // A match push (route 3001) without its battle server starts nothing and keeps the room "none".
+    {
+        Testing::LogCapture logs;
+        UI::LuaManager::Lua()->DoString("UIManager.OnNetMsg(3001, '{\"roomId\": 88}')");
+        EXPECT_TRUE(logs.Has(Host::LogType::Error, "match push without room or battle server"));
+        EXPECT_EQ(UI::LuaManager::Lua()->GetValue("RoomDataMgr.curRoomId").ToText(), "0");
+    }
     for (const char* item : {"Event", "SelfInfo", "AiInfo"})
         EXPECT_GT(Eval(std::string("#GuideMgr:findGuideTable(1).") + item).AsInteger(), 0) << item;
     // "CmdInSecondBattle" reads back false unless the scripts answer true.

@@ -59,9 +59,9 @@ TEST_F(MainTest, AWindowLessRunOfSomeFramesStartsUpAndQuitsSavingTheSettings) {
     ASSERT_TRUE(WIFEXITED(status)) << log;
     EXPECT_EQ(WEXITSTATUS(status), 0) << log;
     std::size_t at = 0;
-    for (const char* step : {"EngineLauncher: start up", "LaunchSequence: hot update", "LaunchSequence: Lua start",
-                             "LaunchSequence: language strings", "LaunchSequence: common resources",
-                             "LaunchSequence: all steps done", "EngineLauncher: quit", "Quit after the frames"}) {
+    for (const char* step : {"EngineLauncher: start up", "TipStep: Decompress File", "TipStep: Update Resource",
+                             "TipStep: Init Lua", "TipStep: Load Language", "TipStep: Load CommonRes",
+                             "TipStep: All Step Done", "EngineLauncher: quit", "Quit after the frames"}) {
         const std::size_t found = log.find(step, at);
         ASSERT_NE(found, std::string::npos) << step << "\n" << log;
         at = found;
@@ -79,6 +79,19 @@ TEST_F(MainTest, BadOptionsPrintTheUsageAndFail) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(log.find("usage: quor_client"), std::string::npos);
+
+    // A play script that cannot be read starts nothing.
+    const std::string play = (data / "bad.play").string();
+    std::filesystem::create_directories(data);
+    std::ofstream(play) << "lua x = 1\nfly away\n";
+    FILE* bad = ::popen((Program().string() + " --headless --play " + play + " 2>&1").c_str(), "r");
+    ASSERT_NE(bad, nullptr);
+    const std::string badLog = ReadUntil(bad, [](const std::string&) { return false; });
+    const int badStatus = ::pclose(bad);
+    ASSERT_TRUE(WIFEXITED(badStatus));
+    EXPECT_EQ(WEXITSTATUS(badStatus), 2);
+    EXPECT_NE(badLog.find("line 2"), std::string::npos) << badLog;
+    EXPECT_EQ(badLog.find("EngineLauncher: start up"), std::string::npos) << badLog;
 }
 
 TEST_F(MainTest, AnInterruptQuitsCleanly) {
@@ -101,7 +114,7 @@ TEST_F(MainTest, AnInterruptQuitsCleanly) {
     ASSERT_NE(out, nullptr);
     // Interrupt once the start-up has finished its steps.
     std::string log =
-        ReadUntil(out, [](const std::string& l) { return l.find("all steps done") != std::string::npos; });
+        ReadUntil(out, [](const std::string& l) { return l.find("TipStep: All Step Done") != std::string::npos; });
     ::kill(child, SIGINT);
     log += ReadUntil(out, [](const std::string&) { return false; });
     std::fclose(out);

@@ -59,8 +59,9 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         const char* token;
     };
     const Case cases[] = {
-        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "", WorldType::Lobby, NetMode::NM_SERVER,
-         "lobby.example", 7001, "LobbyScene", 0, ""},
+        // The lobby starter sends nothing of its own: the first command is its scene's.
+        {"lobby", [] { UIGameClient::StartLobby("lobby.example", 7001); }, "CmdStartLobby();", WorldType::Lobby,
+         NetMode::NM_SERVER, "lobby.example", 7001, "LobbyScene", 0, ""},
         {"connect battle", [] { UIGameClient::StartConnectBattle("battle.example", 7002, 3); }, "CmdDestroyUI(Lobby);",
          WorldType::Battle, NetMode::NM_SERVER, "battle.example", 7002, "Quor.BattleScene", 3, "4021"},
         {"unload", [] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();", WorldType::Lobby, defaults.netMode, "",
@@ -72,8 +73,8 @@ TEST_F(UIGameClientTest, EachStarterLoadsItsContextAfterItsCommand) {
         {"direct", [] { UIGameClient::StartDirectBattle(); }, "CmdDestroyUI();", WorldType::Battle_Direct,
          NetMode::NM_SERVER, "127.0.0.1", 15105, "Quor.BattleScene", 1000, ""},
         // Nothing of the direct battle's context is carried into the next one.
-        {"lobby after direct", [] { UIGameClient::StartLobby("lobby.example", 7003); }, "", WorldType::Lobby,
-         NetMode::NM_SERVER, "lobby.example", 7003, "LobbyScene", 0, ""},
+        {"lobby after direct", [] { UIGameClient::StartLobby("lobby.example", 7003); }, "CmdStartLobby();",
+         WorldType::Lobby, NetMode::NM_SERVER, "lobby.example", 7003, "LobbyScene", 0, ""},
     };
     for (const Case& c : cases) {
         ClearSent();
@@ -167,16 +168,32 @@ TEST_F(UIGameClientTest, ConnectBattleWithoutThePlayerOrRoomTablesChangesNothing
     }
 }
 
-TEST_F(UIGameClientTest, StartersRunBeforeTheLuaClientStartsAndWithoutItsModes) {
+TEST_F(UIGameClientTest, StartersRunBeforeTheLuaClientStarts) {
     client.Dispose();
     Testing::LogCapture logs;
     UIGameClient::StartUnloadBattle();
     EXPECT_EQ(Sent(), "");  // commands before the Lua client started are dropped
     ASSERT_NE(World(), nullptr);
     EXPECT_EQ(Current().fURL.gameType, "UnloadBattleScene");
-    // The scene's game mode is not built yet: the world runs without one.
-    EXPECT_EQ(World()->CurrGame, nullptr);
-    EXPECT_TRUE(logs.Has(Host::LogType::Error, "Game mode class not found: UnloadBattleScene"));
+    EXPECT_NE(World()->CurrGame, nullptr);
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "SendCommand CmdDestroyUI dropped"));
+}
+
+TEST_F(UIGameClientTest, ShellScenesTellTheLuaUIWhenTheyBeginPlay) {
+    struct Case {
+        void (*start)();
+        const char* sent;
+    };
+    const Case cases[] = {
+        {[] { UIGameClient::StartLobby("lobby.example", 7001); }, "CmdStartLobby();"},
+        {[] { UIGameClient::StartUnloadBattle(); }, "CmdDestroyUI();CmdStartUnloadBattle();"},
+        {[] { UIGameClient::StartGuideUnloadBattle(3); }, "CmdDestroyUI();CmdStartUnloadBattle();"},
+    };
+    for (const Case& c : cases) {
+        ClearSent();
+        c.start();
+        EXPECT_EQ(Sent().substr(0, std::string(c.sent).size()), c.sent);
+    }
 }
 
 }  // namespace

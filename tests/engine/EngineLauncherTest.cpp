@@ -1,15 +1,21 @@
 #include "engine/EngineLauncher.h"
 
 #include "app/LaunchSequence.h"
+#include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
 #include "app/VersionManager.h"
 #include "common/EngineFrame.h"
 #include "common/LogCapture.h"
 #include "common/ScriptBundles.h"
+#include "engine/EventDispatcher.h"
 #include "engine/GameInstance.h"
 #include "engine/LocalDataManager.h"
+#include "engine/Localization.h"
+#include "engine/SystemAdapter.h"
+#include "gui/UIPackage.h"
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
+#include "host/Screen.h"
 #include "net/NetSystem.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +201,89 @@ TEST_F(EngineLauncherTest, QuitDisposesTheGameInstanceAndSavesTheSettings) {
     EXPECT_FALSE(LaunchSequence::HasInstance());
     EXPECT_EQ(Engine::EngineLauncher::Instance, nullptr);
     EXPECT_TRUE(std::filesystem::exists(dataDir / "Setting.ltr"));
+}
+
+TEST_F(EngineLauncherTest, RestartKeepsTheGameInstanceAndBringsANewViewAndLuaState) {
+    Testing::LogCapture logs;
+    Engine::EngineLauncher* launcher = Launch();
+    RunUntilWorld();
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    const Engine::GameInstance* instance = Engine::GameInstance::Instance();
+    const int settingsApplied = Engine::SystemAdapter::InitCount();
+    EXPECT_EQ(Host::Screen::sleepTimeout(), Host::Screen::NeverSleep);
+    const std::uint64_t firstLua = UI::LuaManager::Instance()->lua()->generation();
+    EXPECT_EQ(LaunchSequence::Instance()->LoadingView(), nullptr);  // gone once all steps are done
+
+    launcher->ReStartUp(nullptr);
+    EXPECT_NE(LaunchSequence::Instance()->LoadingView(), nullptr);  // the restart shows its own
+    RunUntilWorld();
+    loop->Step(2);
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Engine::GameInstance::Instance(), instance);
+    EXPECT_EQ(Engine::SystemAdapter::InitCount(), settingsApplied);
+    EXPECT_EQ(LaunchSequence::Instance()->LoadingView(), nullptr);
+    EXPECT_NE(UI::LuaManager::Instance()->lua()->generation(), firstLua);
+    // Each run announces its steps, in order.
+    std::vector<std::string> steps;
+    for (const auto& t : logs.Texts(Host::LogType::Warning))
+        if (t.rfind("EngineLauncherRes TipStep: ", 0) == 0) steps.push_back(t.substr(27));
+    const std::vector<std::string> run = {"Decompress File", "Update Resource", "Init Lua",
+                                          "Load Language",   "Load CommonRes",  "All Step Done"};
+    std::vector<std::string> twice = run;
+    twice.insert(twice.end(), run.begin(), run.end());
+    EXPECT_EQ(steps, twice);
+    EXPECT_EQ(StartWorldCount(logs), 2);
+}
+
+TEST_F(EngineLauncherTest, StrayEventsStartNothing) {
+    Testing::LogCapture logs;
+    Launch();
+    loop->Step(1);
+    // 301 twice in the run: the run goes on once.
+    Engine::EventDispatcher::Global().DispatchEvent(LaunchSequence::EVENT_UPDATE_DONE);
+    Engine::EventDispatcher::Global().DispatchEvent(LaunchSequence::EVENT_UPDATE_DONE);
+    RunUntilWorld();
+    loop->Step(5);
+    ASSERT_EQ(StartWorldCount(logs), 1);
+    // After the run there is no loading view: 101 and 301 belong to nothing.
+    const Engine::World* world = Engine::GameInstance::Instance()->GetWorld();
+    Engine::EventDispatcher::Global().DispatchEvent(LaunchSequence::EVENT_ALL_STEP_DONE);
+    Engine::EventDispatcher::Global().DispatchEvent(LaunchSequence::EVENT_UPDATE_DONE);
+    loop->Step(5);
+    EXPECT_EQ(StartWorldCount(logs), 1);
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld(), world);
+    int done = 0;
+    for (const auto& t : logs.Texts(Host::LogType::Warning)) done += t == "EngineLauncherRes TipStep: All Step Done";
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(EngineLauncherTest, LanguageStringsComeFromTheirBundleOrStayAsTheyAre) {
+    Engine::Localization::SetLanguage("en");
+    Testing::LogCapture logs;
+    Launch();
+    RunUntilWorld();
+    // No bundle for the language: a warning, and the start-up goes on to the login world.
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_TRUE(logs.Has(Host::LogType::Warning, "OnLoadUILang Error langen."));
+    // The login scene starts while the common resources still load.
+    ASSERT_NE(Engine::ResourceManager::Instance, nullptr);
+    EXPECT_FALSE(Engine::ResourceManager::Instance->commonLoaded());
+
+    const std::string strings = "<resources><string name='hello'>Hello</string></resources>";
+    for (const char* language : {"zh-Hans", ""}) {
+        ASSERT_TRUE(Gui::UIPackage::SetStringsSource(strings));
+        Testing::LogCapture quiet;
+        LaunchSequence::LoadUILanguage(language);
+        // The built-in texts, and no bundle asked for.
+        EXPECT_EQ(Gui::UIPackage::GetString("hello"), nullptr) << language;
+        EXPECT_TRUE(quiet.Texts(Host::LogType::Warning).empty()) << language;
+        EXPECT_TRUE(quiet.Texts(Host::LogType::Error).empty()) << language;
+    }
+    ASSERT_TRUE(Gui::UIPackage::SetStringsSource(strings));
+    LaunchSequence::LoadUILanguage("fr");
+    ASSERT_NE(Gui::UIPackage::GetString("hello"), nullptr);  // a missing bundle keeps what was there
+    EXPECT_EQ(*Gui::UIPackage::GetString("hello"), "Hello");
+    Gui::UIPackage::ClearStrings();
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(CommandLineTest, Options) {
     EXPECT_EQ(direct.directBattleHost, "127.0.0.1");
     EXPECT_EQ(direct.directBattlePort, 15105);
     EXPECT_TRUE(Host::CommandLine::Parse({}).directBattleHost.empty());
+    EXPECT_EQ(Host::CommandLine::Parse({"--play", "two.play"}).playScript, "two.play");
 }
 
 TEST(CommandLineTest, BadInputIsAnError) {
@@ -49,6 +50,7 @@ TEST(CommandLineTest, BadInputIsAnError) {
         {"--direct-battle", "h:65536"},
         {"--direct-battle", "h:12x"},
         {"--direct-battle", "h:"},
+        {"--play"},
     };
     for (const auto& args : cases) {
         const auto o = Host::CommandLine::Parse(args);

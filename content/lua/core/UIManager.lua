@@ -43,7 +43,12 @@ function H.CmdPushBeKicked()
     Dialog.kind = "kicked"
     Dialog:Open("logged in elsewhere")
 end
-function H.CmdRunLobby() open(Lobby) end
+-- The way back from a battle has released its resources: on to the lobby scene (its lobby link stays
+-- with the server it has).
+function H.CmdRunLobby()
+    local server = LoginController.Current()
+    UI.UIGameClient.StartLobby(server and server.host or "", math.tointeger(tonumber(server and server.port)) or 0)
+end
 function H.CmdStartPvpBattle()
     Hud:Reset("pvp")
     open(Hud)
@@ -149,14 +154,12 @@ function UIManager.OnNetMsg(route, text)
         return
     end
     UIManager.lastNetRoute = route
-    if type(msg.chief) == "table" then
-        UserDataMgr.SetChief(msg.chief)
-        open(Lobby)
-    end
-    if msg.roomId ~= nil then RoomDataMgr.SetRoom(msg.roomId) end
-    if type(msg.battleHost) == "string" and msg.battlePort then
-        UI.UIGameClient.StartConnectBattle(msg.battleHost, math.tointeger(msg.battlePort) or 0,
-                                           math.tointeger(msg.battleType) or 0)
+    if route == Login.routeLogin then
+        Login:OnLoginAnswer(msg)
+    elseif route == Lobby.routeMatch or route == Lobby.routeCancel then
+        Lobby:OnMatchAnswer(msg)
+    elseif route == Lobby.routeMatchFound then
+        Lobby:OnMatchFound(msg)
     end
 end
 

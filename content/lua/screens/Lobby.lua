@@ -1,10 +1,32 @@
 -- The lobby: the player's name, the match buttons with the matching state, and the tutorials.
 local Screen = require("screens.Screen")
 local json = require("json")
+local Log = require("core.Log")
 
 local Lobby = Screen.New("Lobby", "Lobby")
 Lobby.routeMatch = 201
 Lobby.routeCancel = 202
+-- The lobby's push once a battle is found: its room, battle server and battle type.
+Lobby.routeMatchFound = 3001
+
+function Lobby:OnMatchAnswer(msg)
+    if msg.matching == false or (msg.code ~= nil and msg.code ~= 200) then
+        self.matching = nil
+        self:Show(msg.code ~= nil and msg.code ~= 200 and ("match refused " .. tostring(msg.code)) or "idle")
+    end
+end
+
+function Lobby:OnMatchFound(msg)
+    if msg.roomId == nil or type(msg.battleHost) ~= "string" or msg.battlePort == nil then
+        Log.Error("Lobby", "match push without room or battle server")
+        return
+    end
+    self.matching = nil
+    RoomDataMgr.SetRoom(msg.roomId)
+    self:Show("battle found, room " .. tostring(msg.roomId))
+    UI.UIGameClient.StartConnectBattle(msg.battleHost, math.tointeger(tonumber(msg.battlePort)) or 0,
+                                       math.tointeger(tonumber(msg.battleType)) or 0)
+end
 
 function Lobby:RequestMatch(mode)
     self.matching = mode

@@ -14,6 +14,19 @@ function Login:SendLogin()
     UI.UIGameClient.LobbyNetSend(self.routeLogin, json.encode(request))
 end
 
+-- The lobby's answer to the login: the player's data, then the lobby scene.
+function Login:OnLoginAnswer(msg)
+    if type(msg.chief) ~= "table" or msg.chief.uid == nil then
+        self:Show("login refused " .. tostring(msg.code or ""))
+        return
+    end
+    UserDataMgr.SetChief(msg.chief)
+    self.loggedIn = true
+    self:Show("logged in as " .. tostring(msg.chief.name or msg.chief.uid))
+    local server = LoginController.Current()
+    UI.UIGameClient.StartLobby(server and server.host or "", math.tointeger(tonumber(server and server.port)) or 0)
+end
+
 function Login:OnHandshake()
     self.handshaken = true
     self:Show("logging in")
@@ -33,6 +46,7 @@ function Login:PressStart()
     local server = self:Server()
     if not server then return end
     self:Show("connecting to " .. server.name)
+    LoginController.current = server
     UI.UIGameClient.LobbyConnectionSwitch(server.host, math.tointeger(tonumber(server.port)) or 0)
 end
 

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Two players on one machine, end to end: the lobby server peer (play mode) and two headless
+# quor_client programs, each driven by a --play script as a player would: log in through the login
+# screen, press the lobby's PvP button, get a battle test server started by the lobby, press the
+# HUD's buy button and merge two heroes (the scripted player's merge step sends the merge operation),
+# a surrender ends the battle with the same winner on both, the battle end's back button brings both
+# to the lobby; then a kick from the lobby restarts the second client to its login screen.
+# Screenshots and the clients' logs stay in the output folder.
+#   play-pvp.sh QUOR_CLIENT BATTLE_TEST_SERVER PEERS_DIR OUTPUT_DIR
+set -uo pipefail
+client="$1"
+battle_server="$2"
+peers="$3"
+out="$4"
+work=$(mktemp -d)
+mkdir -p "$out"
+rm -f "$out"/*.png
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    exec 9>&- 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for name in a b; do
+        echo "--- client $name, last lines:"
+        grep -v "^\s*$" "$work/$name.log" 2>/dev/null | tail -n 30
+    done
+    echo "--- lobby:"
+    tail -n 30 "$work/lobby.out" 2>/dev/null
+    cp "$work"/*.log "$out/" 2>/dev/null
+    exit 1
+}
+
+if [ ! -d "$peers/node_modules/pomelo-protocol" ]; then
+    echo "the test peers' npm packages are missing (scripts/setup installs them)"
+    exit 1
+fi
+
+# The lobby, its commands through a pipe kept open by this script.
+mkfifo "$work/lobby.in"
+node "$peers/lobby_server_peer.js" 127.0.0.1 --play "$battle_server" 0 <"$work/lobby.in" >"$work/lobby.out" 2>&1 &
+pids+=($!)
+exec 9>"$work/lobby.in"
+for _ in $(seq 200); do
+    port=$(sed -n 's/.*"ev":"listening","port":\([0-9]*\).*/\1/p' "$work/lobby.out")
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "${port:-}" ] || fail "the lobby server did not start"
+
+# What both players do up to the battle's end and back in the lobby. The first line points the
+# login screen at this lobby; the start button connects when the automatic start did not.
+common() {
+    cat <<EOF
+lua LoginController.serverValues = { { name = "test lobby", host = "127.0.0.1", port = $port } }
+wait 40 UIManager.current == "Login"
+sleep 0.5
+lua local login = UIManager.screens.Login if not login.handshaken then login:PressStart() end
+wait 20 UIManager.current == "Lobby" and UserDataMgr.data.chief ~= nil
+lua UI.UIInterface.Log("Play: logged in as " .. tostring(UserDataMgr.data.chief.uid))
+click 540 500
+wait 5 UIManager.screens.Lobby.matching == "pvp" or UI.UIGameClient.IsInBattleScene()
+wait 40 UI.UIGameClient.IsInBattle()
+EOF
+    # The HUD's buy button, pressed as a player would.
+    for _ in $(seq 8); do
+        printf 'click 520 1780\nsleep 1\n'
+    done
+    cat <<EOF
+merge 30
+sleep 0.5
+screenshot $out/$1-battle.png
+EOF
+}
+
+{
+    common a
+    # The first player gives up: the battle ends for both.
+    cat <<EOF
+sleep 2
+lua UI.UIGameClient.SurrenderBattle()
+wait 30 UIManager.current == "BattleEnd"
+click 540 1115
+wait 30 UIManager.current == "Lobby"
+log back in the lobby
+screenshot $out/a-lobby.png
+quit
+EOF
+} >"$work/a.play"
+{
+    common b
+    cat <<EOF
+wait 40 UIManager.current == "BattleEnd"
+click 540 1115
+wait 30 UIManager.current == "Lobby"
+log back in the lobby
+lua UI.UIInterface.Log("Play: kick me " .. tostring(UserDataMgr.data.chief.uid))
+wait 40 UIManager.current == "Login" and UIManager.screens.ReconnectDialog.kind == "kicked"
+log restarted to the login screen
+screenshot $out/b-kicked.png
+quit
+EOF
+} >"$work/b.play"
+
+for name in a b; do
+    timeout 110 "$client" --data "$work/data-$name" --headless --play "$work/$name.play" >"$work/$name.log" 2>&1 &
+    pids+=($!)
+    eval "pid_$name=$!"
+done
+
+# The kick, once the second player is back in the lobby.
+for _ in $(seq 1100); do
+    uid=$(grep -o "Play: kick me [0-9][0-9]*" "$work/b.log" | head -n 1 | sed 's/.* //')
+    [ -n "$uid" ] && break
+    kill -0 "$pid_b" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "${uid:-}" ] || fail "the second player never came back to the lobby"
+echo "{\"cmd\":\"kick\",\"uid\":$uid,\"reason\":\"duplicate\"}" >&9
+
+wait "$pid_a"
+status_a=$?
+wait "$pid_b"
+status_b=$?
+cp "$work"/a.log "$work"/b.log "$out/"
+[ "$status_a" -eq 0 ] || fail "the first client ended with $status_a"
+[ "$status_b" -eq 0 ] || fail "the second client ended with $status_b"
+
+for name in a b; do
+    grep -q "Play: merged hero [0-9]* to star 2" "$work/$name.log" || fail "client $name merged no heroes"
+    grep -q "Play: back in the lobby" "$work/$name.log" || fail "client $name did not come back to the lobby"
+    [ -s "$out/$name-battle.png" ] || fail "client $name wrote no battle screenshot"
+done
+grep -q "Play: restarted to the login screen" "$work/b.log" || fail "the kick did not restart the second client"
+grep -q '"ev":"match","mode":"pvp"' "$work/lobby.out" || fail "the lobby matched nobody"
+win_a=$(grep -o "Battle end, win camp [0-9-]*" "$work/a.log" | head -n 1)
+win_b=$(grep -o "Battle end, win camp [0-9-]*" "$work/b.log" | head -n 1)
+[ -n "$win_a" ] || fail "the first client logged no winner"
+[ "$win_a" = "$win_b" ] || fail "the winners differ: '$win_a' and '$win_b'"
+echo "both: $win_a; merges:"
+grep -h "Play: merged hero" "$work/a.log" "$work/b.log"
+exit 0
