@@ -39,6 +39,7 @@ void BattleEffects::Fill(Quor::BattleScenePorts& ports) {
     ports.effects = &fx_;
     ports.particles = &puffs_;
     ports.uiEffects = &ui_;
+    ports.uiFx = &ui_;
 }
 
 Host::Vector3 BattleEffects::ConvertToUIPos(const Host::Vector3& world) {

@@ -3,6 +3,7 @@
 // trails, loaded by name with the effect kind), placed freely in the battle or inside a UI graph
 // widget, optionally timed and optionally flying to a target; and their manager, which pools them by
 // path and defers recycling to its update. Main thread only.
+#include "battle/ports/ActorViews.h"
 #include "battle/ports/BattleScenePorts.h"
 #include "host/GameObject.h"
 #include "host/Math.h"
@@ -28,7 +29,7 @@ namespace Engine {
 
 class UIWrapEffectManager;
 
-class UIWrapEffect {
+class UIWrapEffect final : public Quor::IUiEffect {
 public:
     // The template by name, or null when it cannot be loaded.
     using TemplateSource = std::function<std::shared_ptr<const Host::Prefab>(std::string_view path)>;
@@ -48,14 +49,14 @@ public:
     void SetPosition(const Host::Vector3& position);
     void SetRotation(const Host::Quaternion& rotation);
     // Every trail is cleared first, so no streak joins the old and the new place.
-    void SetEnable(bool enable);
+    void SetEnable(bool enable) override;
     // The object (v, v, 1); each particle system its authored scale times v in x and y.
     void SetScale(float scale);
     // Hosts the object in the graph widget (its wrapper's object, made when it hosts none).
     void InitHolder(Gui::GObject& holder);
     // Back to a fresh start: untimed, unscaled, at the origin, no completion callbacks.
     void Clear();
-    void SetDurationTime(float seconds);
+    void SetDurationTime(float seconds) override;
     void PlayMoveAnimation(const Host::Vector3& target, float duration, float delay);
     void Update(float delta, UIWrapEffectManager& manager);
     void Dispose();
@@ -89,7 +90,7 @@ private:
     std::vector<Host::Ref<Host::TrailRenderer>> trails_;
 };
 
-class UIWrapEffectManager final : public Quor::IScenePool {
+class UIWrapEffectManager final : public Quor::IScenePool, public Quor::IUiEffects {
 public:
     // Sends a Lua command with one bool argument.
     using LuaCommand = std::function<void(std::string_view name, bool arg)>;
@@ -99,7 +100,7 @@ public:
     UIWrapEffectManager(UIWrapEffect::TemplateSource templates, LuaCommand lua, UiPosition uiPosition);
     ~UIWrapEffectManager() override;
 
-    UIWrapEffect* CreateFX(std::string_view path, const Host::Vector3& position) {
+    UIWrapEffect* CreateFX(std::string_view path, const Host::Vector3& position) override {
         return CreateFX(nullptr, path, position);
     }
     // Hosted in holder when one is given (then placed at the UI point of the world position).

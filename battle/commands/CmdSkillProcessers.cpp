@@ -111,18 +111,28 @@ void CmdSkillSelectTarget::OnProcess(const std::vector<int>& args) {
         LogProcessError();
         return;
     }
-    if (skill->skin().empty()) return;
+    if (!skill->skin().empty()) PlayProjectile(*world, *skill, args);
+    if (!skill->aoeeffect().empty()) {
+        // The area effect over the board of the line's camp, for its time.
+        CampMap* board = world->GetCampMap(Camp());
+        if (!board) return;
+        if (IUiEffect* area = UiEffects::CreateFX(skill->aoeeffect(), board->CenterPoint().ToVector3()))
+            area->SetDurationTime(static_cast<float>(skill->aoeeffecttime()) / 1000.0f);
+    }
+}
 
+void CmdSkillSelectTarget::PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill,
+                                          const std::vector<int>& args) {
     // Caster and start.
     const int casterType = args[2];
     Actor* caster = nullptr;
     Host::Vector3 start;
     if (casterType == CasterHero || casterType == CasterMonster) {
-        caster = FindActor(*world, casterType, Camp(), args[3]);
+        caster = FindActor(world, casterType, Camp(), args[3]);
         if (!caster) return;
         start = caster->Pos.ToVector3();
     } else if (casterType == CasterPlayer) {
-        CampMap* board = world->GetCampMap(Camp());
+        CampMap* board = world.GetCampMap(Camp());
         if (!board) return;
         start = board->SuperPoint().ToVector3();
         if (args[9] >= 0) {
@@ -138,27 +148,27 @@ void CmdSkillSelectTarget::OnProcess(const std::vector<int>& args) {
     Trajectory* trajectory = nullptr;
     Host::Vector3 aim;
     if (args[7] == TargetHero || args[7] == TargetMonster) {
-        Actor* target = FindActor(*world, args[7], targetCamp, args[8]);
+        Actor* target = FindActor(world, args[7], targetCamp, args[8]);
         if (!target) return;
-        trajectory = world->Trajectories().Create(skill->id(), Camp(), true);
+        trajectory = world.Trajectories().Create(skill.id(), Camp(), true);
         if (!trajectory) return;
-        trajectory->InitInfo(args[5], caster, target, skill->delaytime());
+        trajectory->InitInfo(args[5], caster, target, skill.delaytime());
         aim = target->ViewPos;
     } else if (args[7] == TargetDistance) {
-        CampMap* lane = world->GetCampMap(targetCamp);
+        CampMap* lane = world.GetCampMap(targetCamp);
         if (!lane) return;
         Engine::FVector2 point;
         lane->GetOffsetPoint(args[8], point);
         aim = point.ToVector3();
-        trajectory = world->Trajectories().Create(skill->id(), Camp(), true);
+        trajectory = world.Trajectories().Create(skill.id(), Camp(), true);
         if (!trajectory) return;
-        trajectory->InitInfo(args[5], aim, true, skill->delaytime());
+        trajectory->InitInfo(args[5], aim, true, skill.delaytime());
     } else {
         return;
     }
     trajectory->Pos = Engine::FVector2(start);
     trajectory->Start();
-    PlayCasterAttack(caster, aim, *skill);
+    PlayCasterAttack(caster, aim, skill);
 }
 
 void CmdSkillAddPitfall::OnProcess(const std::vector<int>& args) {
@@ -221,9 +231,10 @@ void CmdPosAddBuff::OnProcess(const std::vector<int>& args) {
     if (!cell) return;
     const std::string& effect = skill->circulationeffect();
     // Sprite effects carry a "/"; particle effects belong to the UI layer.
-    if (effect.find('/') != std::string::npos) {
+    if (effect.find('/') != std::string::npos)
         FxManager::Instance().CreatePlay(effect, cell->Pos.ToVector3(), true, false, Engine::RenderLayer::RL_BkgEffect);
-    }
+    else
+        UiEffects::CreateFX(effect, cell->Pos.ToVector3());
 }
 
 }  // namespace Quor

@@ -3,6 +3,13 @@
 // a skill cast (41). Payload from args[2] on.
 #include "battle/commands/BaseCmdProcesser.h"
 
+namespace Config {
+class ConfigSkillUnit;
+}
+namespace Engine {
+class BattleEntity;
+}
+
 namespace Quor {
 
 // 41: [2] caster type, [3] caster instance id, [4] skill id, [5] life time (ms), [6] target camp,
@@ -13,6 +20,8 @@ protected:
 
 private:
     bool MeleeCast(const std::vector<int>& args);
+    void PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill,
+                        const std::vector<int>& args);
 };
 
 // 42: [4] skill id, [5] attacking camp, [6] lane distance, [7] instance id.

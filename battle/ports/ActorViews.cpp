@@ -1,5 +1,6 @@
 #include "battle/ports/ActorViews.h"
 
+#include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "util/MainThread.h"
 
@@ -21,6 +22,15 @@ IFxManager& FxManager::Instance() {
     static NoEffects none;
     IFxManager* pool = RunningPorts().fx;
     return pool ? *pool : none;
+}
+
+IUiEffect* UiEffects::CreateFX(std::string_view path, const Host::Vector3& world) {
+    QUOR_ASSERT_MAIN_THREAD("UiEffects::CreateFX");
+    if (IUiEffects* effects = RunningPorts().uiFx) return effects->CreateFX(path, world);
+    static bool logged = false;
+    if (!logged) Engine::EngineLogger::LogWarning("uiFx.CreateFX: not built in this program, dropped");
+    logged = true;
+    return nullptr;
 }
 
 IFxEffect* NullFxManager::CreatePlay(std::string_view path, const Host::Vector3& position, bool loop, bool focus,

@@ -77,6 +77,50 @@ public:
     static IFxManager& Instance();
 };
 
+// One particle-template effect shown in the UI layer (a path without "/").
+class IUiEffect {
+public:
+    virtual ~IUiEffect() = default;
+    virtual void SetEnable(bool enable) = 0;
+    // Ends the effect that many seconds after it starts.
+    virtual void SetDurationTime(float seconds) = 0;
+};
+
+// The particle-template effects placed freely in the battle.
+class IUiEffects {
+public:
+    virtual ~IUiEffects() = default;
+    // An enabled effect at the world position, or null when the template cannot be had.
+    virtual IUiEffect* CreateFX(std::string_view path, const Host::Vector3& world) = 0;
+};
+
+// The UI-hosted effects the battle uses: the running ports' (`BattleScenePorts::uiFx`), else none
+// (logged once).
+class UiEffects {
+public:
+    static IUiEffect* CreateFX(std::string_view path, const Host::Vector3& world);
+};
+
+// Keeps what the battle asked of the UI-hosted effects.
+class RecordingUiEffects : public IUiEffects {
+public:
+    struct Effect final : IUiEffect {
+        void SetEnable(bool value) override { enable = value; }
+        void SetDurationTime(float seconds) override { duration = seconds; }
+        std::string path;
+        Host::Vector3 world;
+        bool enable = true;
+        float duration = 0;
+    };
+    IUiEffect* CreateFX(std::string_view path, const Host::Vector3& world) override {
+        auto& e = *made.emplace_back(std::make_unique<Effect>());
+        e.path = std::string(path);
+        e.world = world;
+        return &e;
+    }
+    std::vector<std::unique_ptr<Effect>> made;
+};
+
 // ---- recording null forms ----
 
 // One effect of the null pool: its state as the battle left it.

@@ -22,6 +22,7 @@ class Monster;
 class IPitfallView;
 class ITrajectoryView;
 class IFxManager;
+class IUiEffects;
 class IBattleAlert;
 class IBattleHud;
 
@@ -138,6 +139,7 @@ struct BattleScenePorts {
     IBattleLink* link = nullptr;
     // What the actors reach (ActorViews.h, BattleAlert.h).
     IFxManager* fx = nullptr;
+    IUiEffects* uiFx = nullptr;
     IBattleAlert* alert = nullptr;
     IBattleHud* hud = nullptr;
     HeroViewFactory heroViews = nullptr;

@@ -42,6 +42,7 @@ protected:
         data->CurrPhase = 0;
         ports.lua = &lua;
         ports.fx = &fx;
+        ports.uiFx = &uiFx;
         ports.alert = &alert;
         ports.hud = &hud;
         ports.sound = &sound;
@@ -155,6 +156,7 @@ protected:
     std::unique_ptr<Engine::BattleEntity> world;
     Quor::RecordingLuaCommands lua;
     Quor::NullFxManager fx;
+    Quor::RecordingUiEffects uiFx;
     Quor::RecordingBattleAlert alert;
     Quor::RecordingBattleHud hud;
     Quor::RecordingSoundPlayer sound;

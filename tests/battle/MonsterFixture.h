@@ -85,6 +85,14 @@ protected:
         AddRow(skills, 703)->set_skin("fx/far");
         auto* trap = AddRow(skills, 702);
         trap->set_circulationeffect("fx/circle");
+        // 704: a particle effect at the cell; 705: an area effect only; 706: a projectile with an area effect.
+        AddRow(skills, 704)->set_circulationeffect("fx_ring");
+        auto* area = AddRow(skills, 705);
+        area->set_aoeeffect("fx_quake");
+        area->set_aoeeffecttime(1500);
+        auto* both = AddRow(skills, 706);
+        both->set_skin("fx/shot");
+        both->set_aoeeffect("fx_storm");
         WritePackaged(skills);
 
         Config::ConfigGlobal globals;

@@ -205,6 +205,12 @@ TEST_F(MonsterLinesTest, CellEffectsPlayTheSkillsSpriteEffectAtTheCell) {
     EXPECT_EQ(fx.Plays()[0]->path, "fx/circle");
     EXPECT_EQ(fx.Plays()[0]->position, world->GetCampMap(0)->GetCell(1)->Pos.ToVector3());
     EXPECT_EQ(log.Texts(Host::LogType::Error), std::vector<std::string>{"process cmd error:50,0,0,1,999"});
+    // A path without "/" is a particle template, shown by the UI layer at the cell.
+    handler.ProcessCmd("50,0,0,0,704");
+    ASSERT_EQ(uiFx.made.size(), 1u);
+    EXPECT_EQ(uiFx.made[0]->path, "fx_ring");
+    EXPECT_EQ(uiFx.made[0]->world, world->GetCampMap(0)->GetCell(0)->Pos.ToVector3());
+    EXPECT_EQ(fx.Plays().size(), 1u);
 }
 
 }  // namespace

@@ -127,6 +127,29 @@ TEST_F(PitfallTrajectoryTest, AVanishedCasterEndsItsProjectileAndRenderingOffPla
     EXPECT_EQ(world->Trajectories().GetCampActiveCount(0), 0);
 }
 
+TEST_F(PitfallTrajectoryTest, AreaEffectsShowOverTheCastingCampsBoardForTheirTime) {
+    MakeLaneWorld(1);
+    Add(1, 0, 5, 100, 2500);
+    // An area effect without a projectile: the line needs no target.
+    handler.ProcessCmd("41,0,1,4,0,705,300,0,2,77,-1");
+    EXPECT_EQ(world->Trajectories().GetCampActiveCount(1), 0);
+    ASSERT_EQ(uiFx.made.size(), 1u);
+    EXPECT_EQ(uiFx.made[0]->path, "fx_quake");
+    EXPECT_EQ(uiFx.made[0]->world, world->GetCampMap(1)->CenterPoint().ToVector3());
+    EXPECT_FLOAT_EQ(uiFx.made[0]->duration, 1.5f);
+    // Both: the projectile flies and the area effect shows (no time: 0 s).
+    handler.ProcessCmd("41,0,0,4,0,706,300,0,2,5,-1");
+    EXPECT_NE(OnlyTrajectory(0), nullptr);
+    ASSERT_EQ(uiFx.made.size(), 2u);
+    EXPECT_EQ(uiFx.made[1]->path, "fx_storm");
+    EXPECT_EQ(uiFx.made[1]->world, world->GetCampMap(0)->CenterPoint().ToVector3());
+    EXPECT_FLOAT_EQ(uiFx.made[1]->duration, 0.0f);
+    // Rendering off: no area effect either.
+    world->SetPlayRender(false);
+    handler.ProcessCmd("41,0,0,4,0,705,300,0,2,5,-1");
+    EXPECT_EQ(uiFx.made.size(), 2u);
+}
+
 TEST_F(PitfallTrajectoryTest, DelaysFollowTheCastersPlaySpeedAndNeverGiveANegativeFlight) {
     MakeLaneWorld(1);
     Quor::Monster* caster = Add(1, 0, 6, 100, 1000);
