@@ -106,6 +106,46 @@ TEST(BattleRulesTest, SeededBuysAndMergeGiveTheSameLinesEveryRun) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST(BattleRulesTest, AnEnergySkillGivesItsPlayerEnergyAndHitsNothing) {
+    // The Monk's skill (type 301, every 5 s) adds its value to its own player's energy, monsters or
+    // not; in PvE the other camp's player gets it too.
+    for (const int type : {kPvp, 2}) {
+        RulesBattle b(type);
+        b.Open(OneHeroDeck(3, 1004));
+        b.Op(101, 1);
+        for (int f = 0; f < 160; ++f) b.Tick();
+        const long bought = Find(b.lines, "1,1,0,1004,");
+        ASSERT_GE(bought, 0) << type;
+        const std::int32_t cell = Fields(b.lines[bought])[6];
+        std::vector<std::int32_t> gifts, shared;  // frames of the Monk's energy lines, for camps 0 and 1
+        std::int32_t energy = Fields(b.lines[bought + 1])[3];
+        std::int32_t other = 100;
+        for (const auto& l : b.lines) {
+            const auto f = Fields(l);
+            if (f[0] == 41 && f.size() > 5) {
+                EXPECT_NE(f[5] / 1000, 104) << "the Monk shot at a monster: " << l;
+            }
+            if (f[0] == 23 && f.size() > 7) {
+                EXPECT_NE(f[7] / 1000, 104) << "the Monk hit a monster: " << l;
+            }
+            if (f[0] == 61 && f[2] == 1) {
+                if (f.size() == 4 && f[3] == other + 4) shared.push_back(f[1]);
+                other = f[3];
+            }
+            if (f[0] != 61 || f[2] != 0 || f[1] <= 1) continue;
+            if (f.size() == 6 && f[4] == cell) {
+                EXPECT_EQ(f[3], energy + f[5]) << l;
+                EXPECT_EQ(f[5], 4) << "the value of the star-1 row: " << l;
+                gifts.push_back(f[1]);
+            }
+            energy = f[3];
+        }
+        // Charged from the frame it is bought in: 50 frames of 100 ms.
+        EXPECT_EQ(gifts, (std::vector<std::int32_t>{50, 100, 150})) << type;
+        EXPECT_EQ(shared, type == 2 ? gifts : std::vector<std::int32_t>{}) << type;
+    }
+}
+
 TEST(BattleRulesTest, HeroesKillAMonsterAndEarnItsEnergy) {
     RulesBattle b(kPvp);
     b.Open(OneHeroDeck(3, 1001));
