@@ -396,9 +396,8 @@ TEST(BattleRulesTest, ARosterInSeveralFramesAddsUpUntilTheWorldIsBuilt) {
     HalvexRules::Tables tables;
     ASSERT_TRUE(HalvexRules::LoadTables(
         1000, [](const char* n) { return Testing::BuiltGameData().Get(n); }, [](const std::string&) {}, tables));
-    const auto played = HalvexTools::PlayAuto(tables, 1000, 5,
-                                              std::vector<HalvexTools::Strength>(50, HalvexTools::Strength::Merge),
-                                              12000);
+    const auto played = HalvexTools::PlayAuto(
+        tables, 1000, 5, std::vector<HalvexTools::Strength>(50, HalvexTools::Strength::Merge), 12000);
     EXPECT_GE(played.winner, 0) << "a melee of fifty ends within twenty minutes";
 
     // A part naming a camp or user already given, or too many players in all, is dropped whole.

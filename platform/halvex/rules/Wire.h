@@ -17,8 +17,8 @@ using Halvex::kMsgHero;
 using Halvex::kMsgLoginBSRate;
 using Halvex::kMsgPvpInsEnd;
 using Halvex::kMsgSycFrameNum;
-using Halvex::kMsgUserToken;
 using Halvex::kMsgUserReconnectOptRet;
+using Halvex::kMsgUserToken;
 constexpr std::size_t kMaxFrameBody = Halvex::kFrameMaxBody;
 
 // MsgUserToken.Action, MsgLoginBSRate.Action and MsgAction.Action values.
