@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             frame[0] = static_cast<std::uint8_t>(frame.size() & 0xFF);
             frame[1] = static_cast<std::uint8_t>(frame.size() >> 8);
             frame[3] = 0x03;
-            frame[2] = static_cast<std::uint8_t>(0xEC + (frame[2] % 8));  // 1004 .. 1011
+            frame[2] =
+                static_cast<std::uint8_t>(0xEB + static_cast<std::uint8_t>(frame[2] - 0xEB) % 9);  // 1003 .. 1011
         }
         battle->OnRcvMsg(101, frame.data(), frame.size());
     }

@@ -67,9 +67,9 @@ inline std::vector<std::uint8_t> OptFrame(const TimedOp& op) {
 // The operations to apply at the start of logic frame F.
 using Planner = std::function<void(std::int32_t frame, std::vector<TimedOp>& out)>;
 
-// Roster, 1004, start, then ticks 1..frames (stopping at the battle's end).
+// Roster (in as many 1005s as it needs), 1004, start, then ticks 1..frames (stopping at the battle's end).
 inline void Play(const Feed& feed, const HalvexRules::HeroMsg& roster, const Planner& plan, std::int32_t frames) {
-    feed.frame(HalvexRules::EncodeHero(roster));
+    for (const auto& part : HalvexRules::EncodeHeroFrames(roster)) feed.frame(part);
     HalvexRules::LoginRateMsg all;
     all.action = 1;
     feed.frame(HalvexRules::EncodeLoginRate(all));

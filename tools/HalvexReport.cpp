@@ -115,20 +115,6 @@ void WriteRow(const Matchup& m, const std::vector<BattleResult>& results, std::o
 
 }  // namespace
 
-HalvexRules::HeroMsg FittedRoster(std::uint32_t seed, int players) {
-    HalvexRules::HeroMsg roster = DefaultRoster(seed, players);
-    auto fits = [&] { return HalvexRules::EncodeHero(roster).size() <= 4 + HalvexRules::kMaxFrameBody; };
-    if (fits()) return roster;
-    for (auto& info : roster.infos) {
-        info.psUser.clear();
-        info.heroLev.clear();
-        info.initiativeTalentId.clear();
-    }
-    while (!fits() && roster.infos.front().heroTypeId.size() > 1)
-        for (auto& info : roster.infos) info.heroTypeId.pop_back();
-    return roster;
-}
-
 BattleResult PlayAuto(const HalvexRules::Tables& tables, int battleType, std::uint32_t seed,
                       const std::vector<Strength>& seats, std::int32_t maxFrames) {
     HeroOperations operations;
@@ -154,7 +140,7 @@ BattleResult PlayAuto(const HalvexRules::Tables& tables, int battleType, std::ui
     const Planner plan = [&](std::int32_t f, std::vector<TimedOp>& out) {
         for (auto& a : autos) a.Plan(f, out);
     };
-    Play(feed, FittedRoster(seed, static_cast<int>(seats.size())), plan, maxFrames);
+    Play(feed, DefaultRoster(seed, static_cast<int>(seats.size())), plan, maxFrames);
     result.frames = battle->Frame();
     result.winner = battle->Ended() ? battle->Winner() : -1;
     return result;
@@ -232,13 +218,6 @@ bool WriteReport(const HalvexRules::ConfigSource& source, const std::vector<Matc
                 << Pad("max", 8) << "not ended\n";
         }
         WriteRow(m, results[i], out);
-        const HalvexRules::HeroMsg roster = FittedRoster(options.firstSeed, static_cast<int>(m.seats.size()));
-        if (HalvexRules::EncodeHero(roster).size() > 4 + HalvexRules::kMaxFrameBody)
-            out << Pad("", 16) << "(the 1005 of " << m.seats.size() << " players does not fit one battle frame of "
-                << HalvexRules::kMaxFrameBody << " bytes even cut down: no battle starts)\n";
-        else if (roster.infos.front().heroTypeId.size() < DefaultRoster(0, 1).infos.front().heroTypeId.size())
-            out << Pad("", 16) << "(roster cut to fit one frame: deck of " << roster.infos.front().heroTypeId.size()
-                << ", no talents)\n";
     }
     return true;
 }

@@ -32,10 +32,6 @@ struct ReportOptions {
     std::int32_t maxFrames = 72000;  // two hours of battle time
 };
 
-// DefaultRoster, cut (names, levels, talents, then the decks' last heroes) until its 1005 fits one
-// battle frame, as a roster of many players must.
-HalvexRules::HeroMsg FittedRoster(std::uint32_t seed, int players);
-
 // One battle of automatic players of the given strengths (by camp).
 BattleResult PlayAuto(const HalvexRules::Tables& tables, int battleType, std::uint32_t seed,
                       const std::vector<Strength>& seats, std::int32_t maxFrames);

@@ -19,16 +19,17 @@ bool BattleDataMgr::SetBattleType(int type) {
 }
 
 bool BattleDataMgr::SetBattleData(const std::vector<HEROINFO>& heroes, int seed) {
+    // A roster too large for one battle frame comes in several messages: each adds its players (the
+    // token answer empties the list first).
     randomSeed = seed;
-    HeroesInfo = heroes;
-    hasSelfRoster = false;
-    for (const HEROINFO& info : HeroesInfo) {
+    for (const HEROINFO& info : heroes) {
+        HeroesInfo.push_back(info);
         if (info.IduserPs.value_or(std::string()) != selfPsUser) continue;
         selfIdUser = static_cast<int>(info.Iduser);
         ownCamp = static_cast<int>(info.Camp);
         hasSelfRoster = true;
     }
-    if (!hasSelfRoster) Engine::EngineLogger::LogErrorFormat("SetBattleData: no roster of user {0}", selfPsUser);
+    if (!hasSelfRoster) Engine::EngineLogger::LogFormat("SetBattleData: no roster of user {0} yet", selfPsUser);
     return hasSelfRoster;
 }
 

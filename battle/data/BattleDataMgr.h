@@ -43,9 +43,10 @@ public:
     // The mode row of the battle type, or null.
     const Config::ConfigModeBaseUnit* ModeUnit() const { return modeUnit; }
 
-    // The rosters and seed of message 1005. A later message replaces the rosters. The local player is
-    // the entry whose platform user is selfPsUser (the last one when several match); false (logged) when
-    // none matches: the own user id and camp then keep their values and HasSelfRoster stays false.
+    // The rosters and seed of message 1005. Each message adds its rosters to those before it (a roster
+    // list too large for one frame comes in several). The local player is the entry whose platform user
+    // is selfPsUser (the last one when several match); false (logged) while none matches: the own user
+    // id and camp then keep their values and HasSelfRoster stays false.
     bool SetBattleData(const std::vector<HEROINFO>& heroesInfo, int randomSeed);
     // The token answer empties the rosters before a new message 1005.
     void ClearHeroesInfo();

@@ -61,7 +61,7 @@ void MsgSimClientApplyInsRetRecv::Process() {
 void MsgUserTokenRecv::Process() {
     BattleDataMgr* data = BattleDataMgr::Instance();
     if (msg.Action == MsgUserToken::ACTION_OK) {
-        data->HeroesInfo.clear();
+        data->ClearHeroesInfo();
         data->isCheckToken = true;
     } else if (msg.Action == MsgUserToken::ACTION_FAILED) {
         data->isCheckToken = false;

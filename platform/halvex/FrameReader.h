@@ -18,6 +18,7 @@ struct FrameView {
 
 // The battle messages the library reads or writes.
 enum : std::uint16_t {
+    kMsgUserToken = 1003,
     kMsgLoginBSRate = 1004,
     kMsgHero = 1005,
     kMsgSycFrameNum = 1006,

@@ -309,8 +309,9 @@ TEST_F(BattleSceneTest, NoRosterOfTheLocalPlayerRefusesTheBattle) {
     Open(1);
     Testing::LogCapture log;
     Data()->selfPsUser = "somebody else";
+    Data()->ClearHeroesInfo();  // as the token answer does before the rosters come
     EXPECT_FALSE(Data()->SetBattleData({Testing::Roster(1, "a", 0), Testing::Roster(2, "b", 1)}, 7));
-    EXPECT_TRUE(log.Has(LogType::Error, "SetBattleData: no roster of user somebody else"));
+    EXPECT_TRUE(log.Has(LogType::Log, "SetBattleData: no roster of user somebody else yet"));
     Data()->isAllUser = true;
     EXPECT_FALSE(scene->InitBattleWorld());
     EXPECT_TRUE(log.Has(LogType::Error, "InitBattleWorld failed:no roster of the local player"));

@@ -1,6 +1,7 @@
 // The battle rules driven directly: operations, monsters, bosses, talents, the end, the reconnect
 // catch-up, bad input and the operations sent to the server.
 #include "halvex/RulesFixture.h"
+#include "tools/HalvexReport.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +98,52 @@ TEST(BattleRulesTest, SeededBuysAndMergeGiveTheSameLinesEveryRun) {
     };
     const Lines lines = play();
     EXPECT_EQ(lines, play());
-    // A PvP player starts with 20 lives: enough that one who does nothing lasts a minute.
+    // A PvP player starts with 20 lives: enough that one who does nothing lasts a minute. The cells
+    // come from camp 0's own stream of seed 42.
     const Lines expected = {
-        "62,0,0,20",          "61,0,0,100", "62,0,1,20", "61,0,1,100", "63,1,0",  "1,1,0,1001,1,1,6,0", "61,1,0,90",
-        "1,1,0,1001,2,1,3,0", "61,1,0,75",  "63,2,0",    "5,2,0,1",    "5,2,0,2", "2,2,0,1001,3,2,3"};
+        "62,0,0,20",          "61,0,0,100", "62,0,1,20", "61,0,1,100", "63,1,0",  "1,1,0,1001,1,1,11,0", "61,1,0,90",
+        "1,1,0,1001,2,1,6,0", "61,1,0,75",  "63,2,0",    "5,2,0,1",    "5,2,0,2", "2,2,0,1001,3,2,6"};
     EXPECT_EQ(lines, expected);
+}
+
+TEST(BattleRulesTest, AnEnergySkillGivesItsPlayerEnergyAndHitsNothing) {
+    // The Monk's skill (type 301, every 5 s) adds its value to its own player's energy, monsters or
+    // not; in PvE the other camp's player gets it too.
+    for (const int type : {kPvp, 2}) {
+        RulesBattle b(type);
+        b.Open(OneHeroDeck(3, 1004));
+        b.Op(101, 1);
+        for (int f = 0; f < 160; ++f) b.Tick();
+        const long bought = Find(b.lines, "1,1,0,1004,");
+        ASSERT_GE(bought, 0) << type;
+        const std::int32_t cell = Fields(b.lines[bought])[6];
+        std::vector<std::int32_t> gifts, shared;  // frames of the Monk's energy lines, for camps 0 and 1
+        std::int32_t energy = Fields(b.lines[bought + 1])[3];
+        std::int32_t other = 100;
+        for (const auto& l : b.lines) {
+            const auto f = Fields(l);
+            if (f[0] == 41 && f.size() > 5) {
+                EXPECT_NE(f[5] / 1000, 104) << "the Monk shot at a monster: " << l;
+            }
+            if (f[0] == 23 && f.size() > 7) {
+                EXPECT_NE(f[7] / 1000, 104) << "the Monk hit a monster: " << l;
+            }
+            if (f[0] == 61 && f[2] == 1) {
+                if (f.size() == 4 && f[3] == other + 4) shared.push_back(f[1]);
+                other = f[3];
+            }
+            if (f[0] != 61 || f[2] != 0 || f[1] <= 1) continue;
+            if (f.size() == 6 && f[4] == cell) {
+                EXPECT_EQ(f[3], energy + f[5]) << l;
+                EXPECT_EQ(f[5], 4) << "the value of the star-1 row: " << l;
+                gifts.push_back(f[1]);
+            }
+            energy = f[3];
+        }
+        // Charged from the frame it is bought in: 50 frames of 100 ms.
+        EXPECT_EQ(gifts, (std::vector<std::int32_t>{50, 100, 150})) << type;
+        EXPECT_EQ(shared, type == 2 ? gifts : std::vector<std::int32_t>{}) << type;
+    }
 }
 
 TEST(BattleRulesTest, HeroesKillAMonsterAndEarnItsEnergy) {
@@ -325,6 +367,76 @@ TEST(BattleRulesTest, AMeleeKnocksPlayersOutUntilOneIsLeft) {
     // ranked from last to second; the one drawn last wins.
     EXPECT_EQ(knockOuts, (Lines{",1,4,-1", ",3,3,-1", ",2,2,-1", ",0"}));
     EXPECT_EQ(b.battle->Winner(), 0);
+}
+
+TEST(BattleRulesTest, ARosterInSeveralFramesAddsUpUntilTheWorldIsBuilt) {
+    using namespace HalvexRules;
+    // Fifty players do not fit one frame: each part adds its players, and the melee plays to its end.
+    const auto parts = EncodeHeroFrames(DefaultRoster(5, 50));
+    ASSERT_GT(parts.size(), 1u);
+    std::size_t players = 0;
+    for (const auto& part : parts) {
+        EXPECT_LE(part.size(), 4 + kMaxFrameBody);
+        std::uint16_t id;
+        const std::uint8_t* body;
+        std::size_t len;
+        HeroMsg msg;
+        ASSERT_TRUE(SplitFrame(part.data(), part.size(), id, body, len));
+        ASSERT_TRUE(DecodeHero(body, len, msg));
+        EXPECT_EQ(msg.infos.front().camp, players) << "players stay in order";
+        players += msg.infos.size();
+    }
+    EXPECT_EQ(players, 50u);
+    RulesBattle melee(1000);
+    melee.Open(DefaultRoster(5, 50));
+    std::set<std::int32_t> lives;
+    for (const auto& l : melee.lines)
+        if (l.rfind("62,0,", 0) == 0) lives.insert(Fields(l)[2]);
+    EXPECT_EQ(lives.size(), 50u);
+    HalvexRules::Tables tables;
+    ASSERT_TRUE(HalvexRules::LoadTables(
+        1000, [](const char* n) { return Testing::BuiltGameData().Get(n); }, [](const std::string&) {}, tables));
+    const auto played = HalvexTools::PlayAuto(
+        tables, 1000, 5, std::vector<HalvexTools::Strength>(50, HalvexTools::Strength::Merge), 12000);
+    EXPECT_GE(played.winner, 0) << "a melee of fifty ends within twenty minutes";
+
+    // A part naming a camp or user already given, or too many players in all, is dropped whole.
+    LoginRateMsg all;
+    all.action = 1;
+    auto two = [](std::uint32_t camp, std::uint32_t user) {
+        HeroMsg r = DefaultRoster(5, 1);
+        r.infos[0].camp = camp;
+        r.infos[0].userId = user;
+        return EncodeHero(r);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> second;
+        const char* log;
+    };
+    const Case bad[] = {
+        {"camp again", two(0, 102), "duplicate camp,camp:0"},
+        {"user again", two(1, 101), "duplicate user,user:101"},
+        {"a third player", EncodeHero(DefaultRoster(5, 2)), "more players than camps,count:3"},
+    };
+    for (const Case& c : bad) {
+        RulesBattle b(kPvp);
+        b.Send(two(0, 101));
+        b.Send(c.second);
+        b.Send(EncodeLoginRate(all));
+        EXPECT_TRUE(b.Logged(c.log)) << c.what;
+        EXPECT_EQ(Lines(b.lines.begin(), b.lines.end()), (Lines{"62,0,0,20", "61,0,0,100"})) << c.what;
+    }
+
+    // The token answer empties the roster: a login again starts a new one; after the world, nothing changes it.
+    RulesBattle again(kPvp);
+    again.Send(two(0, 101));
+    again.Send(EncodeUserToken(kUserTokenOk));
+    again.Send(two(1, 102));
+    again.Send(EncodeLoginRate(all));
+    again.Send(two(0, 101));
+    EXPECT_TRUE(again.Logged("the battle world exists already"));
+    EXPECT_EQ(again.lines, (Lines{"62,0,1,20", "61,0,1,100"}));
 }
 
 TEST(BattleRulesTest, TheServerOrASurrenderEndsTheBattle) {

@@ -1,6 +1,6 @@
-// Two clients of the real libHalvex.so, each its own copy of the library with its own transport,
-// in one PvP battle on the battle test server: one loses its link, stays away and rejoins, and both
-// must still play the same battle.
+// Clients of the real libHalvex.so, each its own copy of the library with its own transport, on the
+// battle test server: in one PvP battle one loses its link, stays away and rejoins, and both must
+// still play the same battle; a melee of fifty seats gets its roster in several frames and plays.
 #include "common/BattleServerRejoin.h"
 #include "halvex/RulesFixture.h"
 
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,12 +54,12 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    bool Open(int port) {
+    bool Open(int port, int battleType = 1) {
         if (!handle_) return false;
         port_ = port;
         Get<MainLogic_Create_t>("MainLogic_Create")();
         Get<MainLogic_InitModule_t>("MainLogic_InitModule")(&Serve);
-        if (Get<MainLogic_BattleInit_t>("MainLogic_BattleInit")(1, &OnLine) != 0) return false;
+        if (Get<MainLogic_BattleInit_t>("MainLogic_BattleInit")(battleType, &OnLine) != 0) return false;
         Get<Raknet_Init_t>("Raknet_Init")(&OnRead, &OnConnect, &OnFail, &OnDisconnect, 1, 0);
         return Join();
     }
@@ -122,6 +123,8 @@ public:
     }
 
     std::int32_t Frame() const { return frame_; }
+    int RosterFrames() const { return rosterFrames_; }
+    const Lines& AllLines() const { return Lines_(); }
     bool Ended() const { return !Lines_().empty() && Lines_().back().rfind("66,", 0) == 0; }
     // Every line of the library but the catch-up's brackets.
     Lines Stream() const {
@@ -146,7 +149,7 @@ private:
     }
     void Handle(const std::vector<std::uint8_t>& f) {
         const int id = Testing::FrameId(f);
-        if (id == BattleMsg::_MSG_USER_TOKEN) return;
+        if (id == BattleMsg::_MSG_HERO) ++rosterFrames_;
         Get<MainLogic_OnRcvMsg_t>("MainLogic_OnRcvMsg")(static_cast<std::int32_t>(idUser_), f.data(),
                                                         static_cast<uint16_t>(f.size()));
         if (id != BattleMsg::_MSG_LOGINBS_RATE) return;
@@ -198,6 +201,7 @@ private:
     std::size_t seen_ = 0;
     std::int32_t frame_ = 0;
     std::int32_t planned_ = -1;
+    int rosterFrames_ = 0;
 };
 
 template <class Done>
@@ -255,6 +259,40 @@ TEST(ClientRejoinTest, AClientThatLostItsLinkRejoinsTheSameBattle) {
         if ((f[0] == 1 || f[0] == 2) && f[1] > 90 && f[1] <= 130) ++away;
     }
     EXPECT_GT(away, 0u);
+}
+
+TEST(ClientRejoinTest, AMeleeOfFiftySeatsGetsItsRosterInSeveralFramesAndPlays) {
+    // One client and 49 seats that never connect (loaded at once, they never buy).
+    Testing::BattleServerProcess server(
+        {"--tokens", "room", "--players", "50", "--idle", "49", "--seed", "77", "--time-limit", "60"});
+    ASSERT_GT(server.Port(), 0);
+    Client<3> c("carol");
+    ASSERT_TRUE(c.Open(server.Port(), 1000));
+    const auto pump = [&](auto done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            c.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    };
+    ASSERT_TRUE(pump([&] { return c.Frame() >= 60; }, 20)) << "the melee did not reach frame 60";
+    EXPECT_GT(c.RosterFrames(), 1) << "fifty rosters do not fit one battle frame";
+    // Every seat has its player (life at frame 0) and monsters on its lane; the client bought heroes.
+    std::set<std::int32_t> lives, lanes;
+    bool bought = false;
+    for (const auto& l : c.AllLines()) {
+        const auto f = Testing::Fields(l);
+        if (f[0] == 62 && f[1] == 0) lives.insert(f[2]);
+        if (f[0] == 21) lanes.insert(f[2]);
+        if (f[0] == 1) bought = true;
+    }
+    EXPECT_EQ(lives.size(), 50u);
+    EXPECT_EQ(lanes.size(), 50u);
+    EXPECT_TRUE(bought);
+    c.Surrender();
+    ASSERT_TRUE(pump([&] { return c.Ended(); }, 10)) << "the melee did not end";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ public:
     }
     // Roster, all users present and the start: the battle at frame 0.
     void Open(const HalvexRules::HeroMsg& roster) {
-        Send(HalvexRules::EncodeHero(roster));
+        for (const auto& part : HalvexRules::EncodeHeroFrames(roster)) Send(part);
         HalvexRules::LoginRateMsg all;
         all.action = 1;
         Send(HalvexRules::EncodeLoginRate(all));

@@ -150,7 +150,10 @@ private:
         if (!peer) return;
         NetDriver::BaseStructSend frame;
         frame.Reset(id);
-        if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) return;
+        if (!NetDriver::ProtoBufShared::WriteBody(record, frame)) {
+            std::fprintf(stderr, "battle server: message %d does not fit a battle frame, not sent\n", id);
+            return;
+        }
         frame.package();
         ENetPacket* packet = enet_packet_create(frame.buffer.data(), frame.buffer.size(), ENET_PACKET_FLAG_RELIABLE);
         if (!packet) return;
@@ -331,7 +334,13 @@ private:
             info.Money = 100;
             info.HeroTypeId = {1001, 1003, 2000, 2001, 4002};
             info.HeroLev = {1, 1, 1, 1, 1};
+            // As many 1005 as the rosters need, each body within the frame's limit, players in order.
             hero.Infolist.push_back(info);
+            if (hero.Infolist.size() > 1 && hero.ByteSize() > NetDriver::BattleFrame::MAX_BODY) {
+                hero.Infolist.pop_back();
+                Send(to.peer, BattleMsg::_MSG_HERO, hero);
+                hero.Infolist.assign(1, info);
+            }
         }
         Send(to.peer, BattleMsg::_MSG_HERO, hero);
         MsgLoginBSRate all;

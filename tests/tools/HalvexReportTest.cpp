@@ -75,14 +75,4 @@ TEST(HalvexReportTest, TheTablesCountWinsLengthsAndBattlesCutShort) {
     EXPECT_EQ(cutLine.substr(cutLine.size() - 2), " 4") << cutLine;
 }
 
-TEST(HalvexReportTest, ARosterIsCutToFitOneBattleFrame) {
-    const auto eight = HalvexTools::FittedRoster(1, 8);
-    EXPECT_LE(HalvexRules::EncodeHero(eight).size(), 4 + HalvexRules::kMaxFrameBody);
-    EXPECT_EQ(eight.infos.size(), 8u);
-    const auto forty = HalvexTools::FittedRoster(1, 40);
-    EXPECT_LE(HalvexRules::EncodeHero(forty).size(), 4 + HalvexRules::kMaxFrameBody);
-    EXPECT_LT(forty.infos.front().heroTypeId.size(), HalvexTools::DefaultRoster(1).infos.front().heroTypeId.size());
-    EXPECT_FALSE(forty.infos.front().heroTypeId.empty());
-}
-
 }  // namespace

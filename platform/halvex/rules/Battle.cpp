@@ -133,6 +133,11 @@ void Battle::OnRcvMsg(std::int32_t actorId, const std::uint8_t* frame, std::size
             if ((ok = DecodeHero(body, bodyLen, msg))) OnHero(msg);
             break;
         }
+        case kMsgUserToken: {
+            std::int32_t action = 0;
+            if ((ok = DecodeUserToken(body, bodyLen, action))) OnUserToken(action);
+            break;
+        }
         case kMsgLoginBSRate: {
             LoginRateMsg msg;
             if ((ok = DecodeLoginRate(body, bodyLen, msg))) OnLoginRate(msg);
@@ -175,6 +180,8 @@ void Battle::OnRcvMsg(std::int32_t actorId, const std::uint8_t* frame, std::size
 }
 
 void Battle::OnHero(const HeroMsg& msg) {
+    // A roster too large for one frame comes as several 1005s: each adds its players to those before
+    // it, until the battle world is built (a token answer empties the roster first).
     if (worldReady_) {
         Log("1005 dropped: the battle world exists already");
         return;
@@ -183,23 +190,24 @@ void Battle::OnHero(const HeroMsg& msg) {
         Log("1005 dropped: no players");
         return;
     }
-    if (msg.infos.size() > static_cast<std::size_t>(MaxCamps())) {
-        Log("1005 dropped: more players than camps,count:" + std::to_string(msg.infos.size()));
+    if (players_.size() + msg.infos.size() > static_cast<std::size_t>(MaxCamps())) {
+        Log("1005 dropped: more players than camps,count:" + std::to_string(players_.size() + msg.infos.size()));
         return;
     }
-    std::map<std::int32_t, Player> roster;
+    std::map<std::int32_t, Player> added;
     for (const HeroInfo& info : msg.infos) {
         if (info.camp >= static_cast<std::uint32_t>(MaxCamps())) {
             Log("1005 dropped: camp out of range,camp:" + std::to_string(info.camp));
             return;
         }
-        for (const auto& [camp, other] : roster)
-            if (other.userId == info.userId) {
-                Log("1005 dropped: duplicate user,user:" + std::to_string(info.userId));
-                return;
-            }
+        for (const auto* group : {&players_, &added})
+            for (const auto& [camp, other] : *group)
+                if (other.userId == info.userId) {
+                    Log("1005 dropped: duplicate user,user:" + std::to_string(info.userId));
+                    return;
+                }
         const auto camp = static_cast<std::int32_t>(info.camp);
-        if (roster.count(camp)) {
+        if (players_.count(camp) || added.count(camp)) {
             Log("1005 dropped: duplicate camp,camp:" + std::to_string(camp));
             return;
         }
@@ -221,11 +229,18 @@ void Battle::OnHero(const HeroMsg& msg) {
             p.deck.emplace_back(heroId, level);
         }
         for (const auto t : info.initiativeTalentId) p.talents.push_back(static_cast<std::int32_t>(t));
-        roster.emplace(camp, std::move(p));
+        added.emplace(camp, std::move(p));
     }
-    players_ = std::move(roster);
+    players_.merge(added);
     random_.Seed(msg.rndSeed);
+    for (auto& [camp, p] : players_) p.random.Seed(RulesRandom::CampSeed(msg.rndSeed, camp));
     hasRoster_ = true;
+}
+
+void Battle::OnUserToken(std::int32_t action) {
+    if (action != kUserTokenOk || worldReady_) return;
+    players_.clear();
+    hasRoster_ = false;
 }
 
 void Battle::OnLoginRate(const LoginRateMsg& msg) {
@@ -599,9 +614,9 @@ void Battle::Buy(Player& p, const OptMsg& opt) {
             Log("buy refused: empty deck,camp:" + std::to_string(p.camp));
             return;
         }
-        heroId = p.deck[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(p.deck.size())))].first;
+        heroId = p.deck[static_cast<std::size_t>(p.random.Get(static_cast<std::int32_t>(p.deck.size())))].first;
     }
-    if (cell < 0) cell = freeCells[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(freeCells.size())))];
+    if (cell < 0) cell = freeCells[static_cast<std::size_t>(p.random.Get(static_cast<std::int32_t>(freeCells.size())))];
     p.energy -= cost;
     ++p.buys;
     const Hero h = MakeHero(p, heroId, 1, cell);
@@ -654,7 +669,7 @@ void Battle::Compose(Player& p, const OptMsg& opt) {
         case 3: {
             std::int32_t newId = dst.id;
             if (opt.action == 3 && !p.deck.empty())
-                newId = p.deck[static_cast<std::size_t>(random_.Get(static_cast<std::int32_t>(p.deck.size())))].first;
+                newId = p.deck[static_cast<std::size_t>(p.random.Get(static_cast<std::int32_t>(p.deck.size())))].first;
             p.heroes.erase(from);
             p.heroes.erase(to);
             Emit({5, frame_, camp, src.inst});
@@ -932,7 +947,17 @@ void Battle::HeroesAttack() {
         for (auto& [cell, h] : p.heroes) {
             if (!h.skill) continue;
             h.charge = std::min(h.interval, h.charge + kFrameMs);
-            if (h.charge < h.interval || p.monsters.empty()) continue;
+            if (h.charge < h.interval) continue;
+            if (h.skill->skillType == kSkillModifyMoney) {
+                // Energy for its own player on every charge, monsters or not; in PvE the other camp too.
+                h.charge = 0;
+                GainEnergy(p, h.skill->damage, cell);
+                if (battleType_ == kBattlePve)
+                    for (auto& [otherCamp, other] : players_)
+                        if (otherCamp != camp && other.alive) GainEnergy(other, h.skill->damage, -1);
+                continue;
+            }
+            if (p.monsters.empty()) continue;
             const Point& at = cells[static_cast<std::size_t>(cell)];
             Monster* target = nullptr;
             for (auto& [inst, m] : p.monsters)
@@ -945,12 +970,21 @@ void Battle::HeroesAttack() {
     }
 }
 
+void Battle::GainEnergy(Player& p, std::int32_t amount, std::int32_t cell) {
+    if (amount <= 0) return;
+    p.energy = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, std::int64_t{p.energy} + amount));
+    if (cell >= 0)
+        Emit({61, frame_, p.camp, p.energy, cell, amount});
+    else
+        Emit({61, frame_, p.camp, p.energy});
+}
+
 void Battle::Hit(Player& p, Monster& m, std::int32_t casterType, std::int32_t casterInst, std::int32_t skillId,
                  const SkillRow& skill, std::int32_t cell) {
     std::int32_t damage = skill.damage;
     if (m.boss) damage = Scale(damage, skill.damageBoss > 0 ? skill.damageBoss : kRateFactor);
     std::int32_t critical = 0;
-    if (skill.criticalRate > 0 && random_.Get(kRateFactor) < skill.criticalRate) {
+    if (skill.criticalRate > 0 && p.random.Get(kRateFactor) < skill.criticalRate) {
         critical = 1;
         damage = Scale(damage, p.criteBase);
     }

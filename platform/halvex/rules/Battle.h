@@ -92,6 +92,9 @@ private:
         bool alive = true;
         std::int32_t nextHeroInst = 1;
         std::int32_t nextMonsterInst = 1;
+        // The camp's own draws (buys, changes, criticals): what one camp does, and the order in which
+        // the camps act within a frame, never shifts the other camp's draws.
+        RulesRandom random;
         std::map<std::int32_t, Hero> heroes;       // by cell
         std::map<std::int32_t, Monster> monsters;  // by instance id
     };
@@ -103,6 +106,7 @@ private:
     void Deliver();
 
     void OnHero(const HeroMsg& msg);
+    void OnUserToken(std::int32_t action);
     void OnLoginRate(const LoginRateMsg& msg);
     void OnTick(std::uint32_t serverFrame);
     void OnOpt(const OptMsg& opt);
@@ -121,6 +125,7 @@ private:
     void BossStep();
     void Boss(std::int32_t wave);
     void HeroesAttack();
+    void GainEnergy(Player& p, std::int32_t amount, std::int32_t cell);
     void Hit(Player& p, Monster& m, std::int32_t casterType, std::int32_t casterInst, std::int32_t skillId,
              const SkillRow& skill, std::int32_t cell);
     void Kill(Player& p, std::int32_t inst, std::int32_t cell);

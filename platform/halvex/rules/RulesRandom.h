@@ -14,6 +14,18 @@ public:
         Next();
     }
 
+    // The seed of one camp's own stream: the battle seed and the camp mixed (a 32-bit finaliser), so
+    // that neighbouring seeds and camps give unrelated streams.
+    static std::uint32_t CampSeed(std::uint32_t seed, std::int32_t camp) {
+        std::uint32_t h = seed ^ (static_cast<std::uint32_t>(camp) + 1u) * 0x9e3779b9u;
+        h ^= h >> 16u;
+        h *= 0x85ebca6bu;
+        h ^= h >> 13u;
+        h *= 0xc2b2ae35u;
+        h ^= h >> 16u;
+        return h;
+    }
+
     // The next number in [0, max); 0 for a max of 0 or less (still one draw).
     std::int32_t Get(std::int32_t max) {
         const std::uint32_t out = Next();

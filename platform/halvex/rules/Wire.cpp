@@ -157,6 +157,14 @@ bool DecodeLoginRate(const std::uint8_t* body, std::size_t len, LoginRateMsg& ou
     });
 }
 
+bool DecodeUserToken(const std::uint8_t* body, std::size_t len, std::int32_t& action) {
+    action = 1;  // a request when the field is left out
+    return ReadFields(body, len, [&](const ProtoFields& f) {
+        if (f.Wire() == 0 && f.Field() == 1) action = I32(f);
+        return true;
+    });
+}
+
 bool DecodeFrameNum(const std::uint8_t* body, std::size_t len, std::uint32_t& frameNum) {
     frameNum = 0;
     return ReadFields(body, len, [&](const ProtoFields& f) {
@@ -232,6 +240,32 @@ std::vector<std::uint8_t> EncodeLoginRate(const LoginRateMsg& msg) {
     w.I32(2, msg.action);
     w.U32(3, msg.battleTime);
     w.U32(4, msg.isClientReconnect);
+    return w.Frame();
+}
+
+std::vector<std::vector<std::uint8_t>> EncodeHeroFrames(const HeroMsg& msg) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    HeroMsg part;
+    part.frameNum = msg.frameNum;
+    part.rndSeed = msg.rndSeed;
+    std::vector<std::uint8_t> last;
+    for (const HeroInfo& info : msg.infos) {
+        part.infos.push_back(info);
+        std::vector<std::uint8_t> frame = EncodeHero(part);
+        if (frame.size() > Halvex::kFrameHead + kMaxFrameBody && part.infos.size() > 1) {
+            frames.push_back(std::move(last));
+            part.infos.assign(1, info);
+            frame = EncodeHero(part);
+        }
+        last = std::move(frame);
+    }
+    frames.push_back(last.empty() ? EncodeHero(part) : std::move(last));
+    return frames;
+}
+
+std::vector<std::uint8_t> EncodeUserToken(std::int32_t action) {
+    Writer w(kMsgUserToken);
+    w.I32(1, action);
     return w.Frame();
 }
 

@@ -18,9 +18,13 @@ using Halvex::kMsgLoginBSRate;
 using Halvex::kMsgPvpInsEnd;
 using Halvex::kMsgSycFrameNum;
 using Halvex::kMsgUserReconnectOptRet;
+using Halvex::kMsgUserToken;
 constexpr std::size_t kMaxFrameBody = Halvex::kFrameMaxBody;
 
-// MsgLoginBSRate.Action and MsgAction.Action values.
+// MsgUserToken.Action, MsgLoginBSRate.Action and MsgAction.Action values.
+enum : std::int32_t {
+    kUserTokenOk = 2,
+};
 enum : std::int32_t {
     kLoginRateAllUser = 1,
 };
@@ -88,6 +92,7 @@ bool SplitFrame(const std::uint8_t* frame, std::size_t len, std::uint16_t& id, c
 
 // Body decoders: false on a malformed body (the record is then unusable).
 bool DecodeHero(const std::uint8_t* body, std::size_t len, HeroMsg& out);
+bool DecodeUserToken(const std::uint8_t* body, std::size_t len, std::int32_t& action);
 bool DecodeLoginRate(const std::uint8_t* body, std::size_t len, LoginRateMsg& out);
 bool DecodeFrameNum(const std::uint8_t* body, std::size_t len, std::uint32_t& frameNum);
 bool DecodeOpt(const std::uint8_t* body, std::size_t len, OptMsg& out);
@@ -97,6 +102,10 @@ bool DecodeEnd(const std::uint8_t* body, std::size_t len, EndMsg& out);
 
 // Whole frames, head included (every field written, defaults too).
 std::vector<std::uint8_t> EncodeHero(const HeroMsg& msg);
+// The roster as as many 1005s as the body limit needs, players in order, each with the seed; one
+// player too large for a frame alone still gets a frame of its own (the reader then drops it).
+std::vector<std::vector<std::uint8_t>> EncodeHeroFrames(const HeroMsg& msg);
+std::vector<std::uint8_t> EncodeUserToken(std::int32_t action);
 std::vector<std::uint8_t> EncodeLoginRate(const LoginRateMsg& msg);
 std::vector<std::uint8_t> EncodeFrameNum(std::uint32_t frameNum);
 std::vector<std::uint8_t> EncodeOpt(const OptMsg& msg);

@@ -83,12 +83,13 @@ TEST_F(BattleDataTest, RostersFindTheLocalPlayer) {
     EXPECT_EQ(data->OtherCamp(), 0);
     EXPECT_TRUE(data->HasSelfRoster());
 
-    // A second 1005 replaces the rosters.
-    EXPECT_TRUE(data->SetBattleData({Info(5, "x", 1), Info(9, "me", 0)}, 100));
-    ASSERT_EQ(data->HeroesInfo.size(), 2u);
-    EXPECT_EQ(data->HeroesInfo[0].Camp, 1u);
-    EXPECT_EQ(data->OwnCamp(), 0);
-    EXPECT_EQ(data->OtherCamp(), 1);
+    // A roster list too large for one frame comes in several 1005s: each adds to the list.
+    EXPECT_TRUE(data->SetBattleData({Info(12, "y", 4), Info(13, "me", 5)}, 100));
+    ASSERT_EQ(data->HeroesInfo.size(), 5u);
+    EXPECT_EQ(data->HeroesInfo[0].Iduser, 5u);
+    EXPECT_EQ(data->HeroesInfo[3].Iduser, 12u);
+    EXPECT_EQ(data->SelfIdUser(), 13);
+    EXPECT_EQ(data->OwnCamp(), 5);
     EXPECT_EQ(data->RandomSeed(), 100);
 
     data->ClearHeroesInfo();
@@ -101,7 +102,7 @@ TEST_F(BattleDataTest, NoMatchingRosterIsReportedAndKeepsTheCamp) {
     data->selfPsUser = "me";
     Testing::LogCapture log;
     EXPECT_FALSE(data->SetBattleData({Info(5, "x", 1), Info(6, "y", 0)}, 1));
-    EXPECT_TRUE(log.Has(Host::LogType::Error, "SetBattleData: no roster of user me"));
+    EXPECT_TRUE(log.Has(Host::LogType::Log, "SetBattleData: no roster of user me yet"));
     EXPECT_EQ(data->OwnCamp(), 0);
     EXPECT_EQ(data->SelfIdUser(), 0);
     EXPECT_FALSE(data->HasSelfRoster());
