@@ -21,6 +21,7 @@ public:
     struct Message;
     struct Field {
         std::string name;
+        std::string jsonKey;  // the name as a compact JSON dump writes an object key: quoted, escaped, ':'
         Option option = Option::None;
         bool hasType = false;
         LobbyProtocolUtil::TypeKind kind = LobbyProtocolUtil::TypeKind::Message;
