@@ -42,6 +42,9 @@ void Actor::OnInitial() {
         launchInfos.emplace_back(recorder);
     }
     states = std::make_unique<StateCollection<Actor>>(1, true);
+    subRollback = false;
+    for (auto& skill : skills) skill->SetBuiltMark(&subRollback);
+    states->SetBuiltMark(&subRollback);
     statesFX.clear();
 }
 
@@ -79,6 +82,8 @@ void Actor::PreStart() {
 void Actor::OnTick() { states->Tick(); }
 
 void Actor::OnRollback() {
+    // Most actors never built a skill nor took a state: their collections are not visited at all.
+    if (!subRollback) return;
     // One skill collection per skill type, in the types' order; one that never built a skill holds
     // nothing to roll back.
     for (std::size_t i = 0; i < SkillTypes.size() && i < skills.size(); ++i)

@@ -103,6 +103,7 @@ private:
     int colorStateId = 0;
     int skinStateId = 0;
     bool campViewRegistered = false;
+    bool subRollback = false;  // a skill or the state collection has something to roll back
 };
 
 }  // namespace Quor
