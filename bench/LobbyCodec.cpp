@@ -1,6 +1,6 @@
 // Encode and decode throughput of the lobby schema codec, and of the same message through the
 // Node.js peer (npm pomelo-protobuf) timed inside one node run, so both figures come from one
-// run of this program. items_per_second compares the two.
+// run of this program. items_per_second compares the two. The Lua routes take the decode as text.
 #include "net/codec/MsgDecoder.h"
 #include "net/codec/MsgEncoder.h"
 #include "tests/net/NodePeer.h"
@@ -71,6 +71,20 @@ void BM_SchemaDecode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// What a Lua route takes: the payload written straight as JSON text.
+void BM_SchemaDecodeText(benchmark::State& state) {
+    const NetDriver::MsgEncoder encoder(Table());
+    const NetDriver::MsgDecoder decoder(Table());
+    const auto bytes = encoder.encode("2001", Msg());
+    std::string text;
+    for (auto _ : state) {
+        if (!decoder.decodeText("2001", bytes->data(), bytes->size(), text)) state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+
 struct PeerFigures {
     bool ok = false;
     std::string error;
@@ -137,6 +151,7 @@ void BM_NodePeerDecode(benchmark::State& state) { ReportPeer(state, false); }
 
 BENCHMARK(BM_SchemaEncode);
 BENCHMARK(BM_SchemaDecode);
+BENCHMARK(BM_SchemaDecodeText);
 BENCHMARK(BM_NodePeerEncode)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_NodePeerDecode)->UseManualTime()->Iterations(1);
 BENCHMARK_MAIN();

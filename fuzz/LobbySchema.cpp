@@ -1,6 +1,7 @@
 // The schema payload decoder on arbitrary payloads, over a table with every value type, nested,
 // shared and self-referential message types. A payload that decodes must encode again, and that
-// encoding must decode without failure.
+// encoding must decode without failure. The text decode must write the object's compact dump, and fail
+// where the object decode fails.
 #include "net/codec/MsgDecoder.h"
 #include "net/codec/MsgEncoder.h"
 
@@ -45,7 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const NetDriver::MsgDecoder decoder(Table());
     static const NetDriver::MsgEncoder encoder(Table());
     const auto msg = decoder.decode("1", data, size);
+    std::string text;
+    if (decoder.decodeText("1", data, size, text) != msg.has_value()) std::abort();
     if (!msg) return 0;
+    if (text != msg->dump(-1, ' ', false, NetDriver::JsonObject::error_handler_t::replace)) std::abort();
     std::string error;
     const auto bytes = encoder.encode("1", *msg, &error);
     if (!bytes) std::abort();

@@ -42,6 +42,9 @@ void Actor::OnInitial() {
         launchInfos.emplace_back(recorder);
     }
     states = std::make_unique<StateCollection<Actor>>(1, true);
+    skillsBuilt = statesBuilt = false;
+    for (auto& skill : skills) skill->SetBuiltMark(&skillsBuilt);
+    states->SetBuiltMark(&statesBuilt);
     statesFX.clear();
 }
 
@@ -76,14 +79,20 @@ void Actor::PreStart() {
     CampState_ = BattleDataMgr::Instance()->GetCampState(CampType());
 }
 
-void Actor::OnTick() { states->Tick(); }
+void Actor::OnTick() {
+    // A state collection that never built a state has nothing to tick.
+    if (statesBuilt) states->Tick();
+}
 
 void Actor::OnRollback() {
+    // Most actors never built a skill nor took a state: their collections are not visited at all.
     // One skill collection per skill type, in the types' order; one that never built a skill holds
     // nothing to roll back.
-    for (std::size_t i = 0; i < SkillTypes.size() && i < skills.size(); ++i)
-        if (skills[i]->EverBuilt()) skills[i]->Rollback();
-    if (states->NeedsRollback()) states->Rollback();
+    if (skillsBuilt) {
+        for (std::size_t i = 0; i < SkillTypes.size() && i < skills.size(); ++i)
+            if (skills[i]->EverBuilt()) skills[i]->Rollback();
+    }
+    if (statesBuilt && states->NeedsRollback()) states->Rollback();
 }
 
 void Actor::Update(float delta) {

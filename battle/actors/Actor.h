@@ -103,6 +103,9 @@ private:
     int colorStateId = 0;
     int skinStateId = 0;
     bool campViewRegistered = false;
+    // Whether a skill collection, or the state collection, ever held anything to tick or roll back.
+    bool skillsBuilt = false;
+    bool statesBuilt = false;
 };
 
 }  // namespace Quor

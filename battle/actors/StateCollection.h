@@ -38,7 +38,10 @@ public:
         const int type = row->statetype();
         statesFXPath[type] = row->stateeffect();
         auto& history = statesRecorder[type];
-        if (!history) history = std::make_unique<Engine::SnapshotRecorder<int>>(false);
+        if (!history) {
+            history = std::make_unique<Engine::SnapshotRecorder<int>>(false);
+            this->MarkBuilt();  // a value history to roll back from now on
+        }
         if (value != history->Value()) {
             history->Take(CurrentFrame(), value);
             owner->OnUpdateStateEffect(type, value);

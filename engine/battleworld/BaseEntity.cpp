@@ -5,6 +5,7 @@
 #include "util/StringFormat.h"
 #include "util/TypeName.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace Engine {
@@ -29,6 +30,7 @@ CampState BaseEntity::CampTypeState() const { return BattleDataMgr::Instance()->
 void BaseEntity::OnInitial() {
     GObject::OnInitial();
     snapshotList.clear();
+    newestRecord_ = INT_MIN;
 }
 
 void BaseEntity::PreStart() {
@@ -54,16 +56,27 @@ void BaseEntity::OnDisable() {
     endFrameRate = BattleEntity::CurrentFrameRate();
 }
 
+void BaseEntity::RecountNewestRecord() {
+    int newest = INT_MIN;
+    for (const auto& history : snapshotList) newest = std::max(newest, history->NewestBound());
+    newestRecord_ = newest;
+}
+
 void BaseEntity::Rollback() {
     if (IsDispose()) return;
     const int elapsed = ElapseFrameRate();
-    for (const auto& history : snapshotList)
-        if (history->MayHoldFrom(elapsed)) history->ClearPredictedDirty(elapsed);
+    // Most entities recorded nothing in the frames rolled back: their histories are not visited.
+    if (newestRecord_ >= elapsed) {
+        for (const auto& history : snapshotList)
+            if (history->MayHoldFrom(elapsed)) history->ClearPredictedDirty(elapsed);
+        RecountNewestRecord();
+    }
     OnRollback();
 }
 
 void BaseEntity::Clear() {
     for (const auto& history : snapshotList) history->Clear();
+    RecountNewestRecord();
     GObject::Clear();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/battleworld/InstanceIndex.h"
 #include "engine/battleworld/SnapshotRecorder.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ public:
     SnapshotRecorder<TV>* CreateRecorder(bool isMulti) {
         auto recorder = std::make_unique<SnapshotRecorder<TV>>(isMulti);
         SnapshotRecorder<TV>* result = recorder.get();
+        result->SetOwnerMark(&newestRecord_);
         snapshotList.push_back(std::move(recorder));
         return result;
     }
@@ -90,6 +92,9 @@ private:
     int endFrameRate = 0;
     int campType = 0;
     std::vector<std::unique_ptr<ISnapshotClearable>> snapshotList;  // owned, creation order
+    // No entry of any history in snapshotList is later than this; raised by the histories themselves.
+    int newestRecord_ = INT_MIN;
+    void RecountNewestRecord();
 
     const void* collection = nullptr;  // the collection that made it
     PoolState poolState = PoolState::Live;

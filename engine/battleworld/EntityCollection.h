@@ -182,6 +182,12 @@ public:
 
     // Whether the collection ever built an entity; one that did not holds and queues none.
     bool EverBuilt() const { return !owned.empty(); }
+    // A flag of the owner's that turns true once the collection builds (or, for a derived one, keeps)
+    // anything to roll back; it never turns false again. Lets an owner pass empty collections by.
+    void SetBuiltMark(bool* mark) {
+        builtMark_ = mark;
+        if (mark && EverBuilt()) *mark = true;
+    }
 
     // One rollback step; the battle frame already stands at the landing frame L.
     void Rollback() {
@@ -390,9 +396,13 @@ protected:
     virtual void OnInit() {}
     virtual void OnTick() {}
     virtual void OnRollback() {}
+    void MarkBuilt() {
+        if (builtMark_) *builtMark_ = true;
+    }
     // A new entity of the collection's kind, owned by the collection. An override that needs
     // extra set-up calls this one first.
     virtual T* ConstructEntity(int id) {
+        MarkBuilt();
         owned.push_back(std::make_unique<T>());
         T* entity = owned.back().get();
         entity->collection = this;
@@ -583,6 +593,7 @@ private:
 
     int instanceId = 0;
     std::vector<std::unique_ptr<T>> owned;  // every entity ever constructed, until destruction
+    bool* builtMark_ = nullptr;             // the owner's, see SetBuiltMark
     std::map<int, detail::Fifo<T*>> pools;  // by configuration id, oldest first
     std::vector<std::vector<T*>> entities;  // one list per camp; list order is tick order
     std::vector<T*> creQueue;

@@ -182,7 +182,17 @@ std::optional<Message> LobbyMessageProtocol::Decode(const std::uint8_t* body, st
     const std::size_t payloadLength = length - offset;
     const std::shared_ptr<const Protobuf> codec = protobuf();
     const std::string key = std::to_string(message.routeId);
-    if (codec->decoder.HasRoute(key)) {
+    const bool luaText = !context && IsLuaRoute(message.routeId) && message.routeId != PACKAGE_PUSH_ID;
+    if (luaText && codec->decoder.HasRoute(key)) {
+        // The Lua UI takes JSON text: written straight from the payload, no object in between.
+        std::string error;
+        std::string text;
+        if (!codec->decoder.decodeText(key, payload, payloadLength, text, &error)) {
+            Engine::EngineLogger::LogErrorFormat("Lobby message {0} dropped: {1}", message.routeId, error);
+            return std::nullopt;
+        }
+        message.rawData = std::move(text);
+    } else if (codec->decoder.HasRoute(key)) {
         std::string error;
         message.data = codec->decoder.decode(key, payload, payloadLength, &error);
         if (!message.data) {
@@ -190,7 +200,7 @@ std::optional<Message> LobbyMessageProtocol::Decode(const std::uint8_t* body, st
             return std::nullopt;
         }
         if (context) (*message.data)["context"] = *context;
-    } else if (!context && IsLuaRoute(message.routeId) && message.routeId != PACKAGE_PUSH_ID) {
+    } else if (luaText) {
         message.rawData = std::string(reinterpret_cast<const char*>(payload), payloadLength);
     } else {
         message.data = ParseObject(payload, payloadLength);

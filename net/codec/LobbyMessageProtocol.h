@@ -25,7 +25,7 @@ struct Message {
     std::uint32_t routeId = 0;
     std::uint32_t id = 0;  // 0 for pushes
     std::optional<JsonObject> data;
-    std::optional<std::string> rawData;  // a Lua route's JSON text, unparsed
+    std::optional<std::string> rawData;  // a Lua route's JSON text: unparsed, or written from its schema payload
 };
 
 class LobbyMessageProtocol {

@@ -23,6 +23,11 @@ public:
     // None when the route has no schema or the bytes do not decode (the reason in `error`).
     std::optional<JsonObject> decode(std::string_view route, const std::uint8_t* bytes, std::size_t length,
                                      std::string* error = nullptr) const;
+    // The same decode written straight as JSON text: the very text decode()'s object dumps compactly
+    // (invalid UTF-8 replaced), without building the object. False as decode() would fail; `out`
+    // then holds nothing.
+    bool decodeText(std::string_view route, const std::uint8_t* bytes, std::size_t length, std::string& out,
+                    std::string* error = nullptr) const;
 
 private:
     const ProtoSchema schema_;

@@ -3,6 +3,8 @@
 #include "net/codec/Encoder.h"
 #include "util/StringFormat.h"
 
+#include <cstdint>
+
 namespace NetDriver {
 
 namespace {
@@ -21,11 +23,64 @@ struct Writer {
         return false;
     }
 
-    void Tag(const Field& field) {
-        Encoder::encodeUInt32(field.tag << 3 | static_cast<std::uint32_t>(field.wireType), out);
+    void Varint(std::uint64_t value) {
+        while (value >= 0x80) {
+            out.push_back(static_cast<std::uint8_t>(value | 0x80));
+            value >>= 7;
+        }
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
+
+    void Tag(const Field& field) { Varint(field.tag << 3 | static_cast<std::uint32_t>(field.wireType)); }
+
+    // The common values (an integer in range, a float number) read from the value as it is stored;
+    // everything else goes through the general conversions.
+    bool FastValue(const Field& field, const JsonObject& value) {
+        using Type = JsonObject::value_t;
+        switch (field.kind) {
+            case Kind::UInt32:
+                if (value.type() == Type::number_unsigned) {
+                    const auto v = *value.get_ptr<const JsonObject::number_unsigned_t*>();
+                    if (v > UINT32_MAX) return false;
+                    Varint(v);
+                    return true;
+                }
+                if (value.type() == Type::number_integer) {
+                    const auto v = *value.get_ptr<const JsonObject::number_integer_t*>();
+                    if (v < 0 || v > static_cast<std::int64_t>(UINT32_MAX)) return false;
+                    Varint(static_cast<std::uint64_t>(v));
+                    return true;
+                }
+                return false;
+            case Kind::SInt32: {
+                std::int64_t v;
+                if (value.type() == Type::number_integer) {
+                    v = *value.get_ptr<const JsonObject::number_integer_t*>();
+                } else if (value.type() == Type::number_unsigned) {
+                    const auto u = *value.get_ptr<const JsonObject::number_unsigned_t*>();
+                    if (u > INT32_MAX) return false;
+                    v = static_cast<std::int64_t>(u);
+                } else {
+                    return false;
+                }
+                if (v < INT32_MIN || v > INT32_MAX) return false;
+                const auto u = static_cast<std::uint32_t>(v);
+                Varint((u << 1) ^ (v < 0 ? 0xFFFFFFFFu : 0u));
+                return true;
+            }
+            case Kind::Float:
+                if (value.type() == Type::number_float) {
+                    Encoder::encodeFloat(Encoder::NearestFloat(*value.get_ptr<const JsonObject::number_float_t*>()),
+                                         out);
+                    return true;
+                }
+                return false;
+            default: return false;
+        }
     }
 
     bool Value(const Field& field, const JsonObject& value, int depth) {
+        if (FastValue(field, value)) return true;
         switch (field.kind) {
             case Kind::UInt32:
                 return Encoder::encodeUInt32(value, out) || Fail(Util::Format("{0}: not a uInt32", field.name));
@@ -97,8 +152,9 @@ struct Writer {
     bool Fields(const Message& schema, const JsonObject& msg, int depth) {
         if (depth > ProtoSchema::kMaxDepth) return Fail("message nested too deep");
         // In the message's own key order; keys the schema does not list are left out.
+        std::size_t hint = 0;
         for (const auto& [key, value] : msg.items()) {
-            const Field* found = schema.FieldOfName(key);
+            const Field* found = schema.FieldOfName(key, hint);
             if (!found) continue;
             const Field& field = *found;
             if (!field.hasType || !field.hasTag) continue;

@@ -61,6 +61,7 @@ const ProtoSchema::Message* ProtoSchema::Compile(const JsonObject& schema, const
         if (name == "__tags" || name == "__messages") continue;
         Field field;
         field.name = name;
+        field.jsonKey = JsonObject(name).dump(-1, ' ', false, JsonObject::error_handler_t::replace) + ':';
         if (entry.is_object()) {
             field.option = ParseOption(entry);
             if (const auto t = entry.find("type"); t != entry.end() && t->is_string()) {

@@ -21,6 +21,7 @@ public:
     struct Message;
     struct Field {
         std::string name;
+        std::string jsonKey;  // the name as a compact JSON dump writes an object key: quoted, escaped, ':'
         Option option = Option::None;
         bool hasType = false;
         LobbyProtocolUtil::TypeKind kind = LobbyProtocolUtil::TypeKind::Message;
@@ -43,6 +44,14 @@ public:
             }
             const auto it = byName.find(name);
             return it == byName.end() ? nullptr : it->second;
+        }
+        // The same, looking first at fields[hint], where the next key usually stands when a message
+        // lists its keys in schema order; `hint` is left after the field found.
+        const Field* FieldOfName(std::string_view name, std::size_t& hint) const {
+            if (hint < fields.size() && fields[hint].name == name) return &fields[hint++];
+            const Field* field = FieldOfName(name);
+            if (field) hint = static_cast<std::size_t>(field - fields.data()) + 1;
+            return field;
         }
         const Field* FieldOfTag(std::uint32_t tag) const {
             if (tag < smallTags.size()) return smallTags[tag];

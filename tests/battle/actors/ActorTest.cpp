@@ -226,6 +226,28 @@ TEST_F(ActorTest, LaunchRecordsAnswerTheirLastEntryAndRollBackWithTheirOwner) {
     EXPECT_TRUE(hero->Enable());
 }
 
+// An actor's skill collections are passed by in rollback steps until one builds a skill; one built
+// after earlier rollbacks must still be taken out by a rollback to before its start.
+TEST_F(ActorTest, ASkillBuiltAfterEarlierRollbacksRollsBackWithItsActor) {
+    MakeWorld();
+    world->SetCorrectFrameRate(1);
+    Hero* hero = NewHero();
+    world->SetCorrectFrameRate(4);
+    world->SetCorrectFrameRate(2);
+    Engine::EntityCollection<Quor::Skill>* skills = hero->GetSkills(Quor::SkillAtkType::Normal);
+    ASSERT_NE(skills, nullptr);
+    world->SetCorrectFrameRate(5);
+    Quor::Skill* skill = skills->Create(7, 0, true);
+    ASSERT_NE(skill, nullptr);
+    skill->Start();
+    ASSERT_EQ(skills->GetCampActiveCount(), 1);
+    world->SetCorrectFrameRate(7);
+    world->SetCorrectFrameRate(6);  // after the skill's start: it stays
+    EXPECT_EQ(skills->GetCampActiveCount(), 1);
+    world->SetCorrectFrameRate(5);  // its start frame: taken out
+    EXPECT_EQ(skills->GetCampActiveCount(), 0);
+}
+
 TEST_F(ActorTest, AHiddenCampSkipsUpdatesAndACampViewChangeRePlacesOnlyItsOwnActors) {
     data->SetBattleType(BattleDataMgr::MeleeBattleType);
     data->SetCampState(1, CampState::Hide);

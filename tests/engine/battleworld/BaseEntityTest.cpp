@@ -80,6 +80,50 @@ TEST(BaseEntityTest, RollbackDropsOwnedValuesFromTheLandingFrameRelativeToTheSta
     EXPECT_EQ(hits->Count(), 0);
 }
 
+// A rollback step passes an entity by when none of its histories holds an entry at the landing frame
+// or later; every way an entry arrives must keep that from passing by one that does.
+TEST(BaseEntityTest, RollbackFindsEntriesRecordedAfterEarlierRollbacksAndClears) {
+    Engine::BattleEntity world(2);
+    Soldier s;
+    s.Initial();
+    world.SetFrameRate(0);
+    s.Start();
+    auto* hp = s.CreateRecorder<int>(false);
+    const auto rollbackTo = [&](int frame) {
+        world.SetFrameRate(frame);
+        s.Rollback();
+    };
+    hp->Take(5, 1);
+    rollbackTo(7);  // nothing at 7 or later
+    EXPECT_EQ(hp->Count(), 1);
+    rollbackTo(5);
+    EXPECT_EQ(hp->Count(), 0);
+    rollbackTo(4);  // an empty history
+
+    hp->Take(9, 2);  // after the rollbacks
+    rollbackTo(9);
+    EXPECT_EQ(hp->Count(), 0);
+
+    auto* late = s.CreateRecorder<int>(true);  // made after the others, already holding an entry
+    late->Take(6, 3);
+    hp->Take(3, 4);
+    rollbackTo(6);
+    EXPECT_EQ(late->Count(), 0);
+    EXPECT_EQ(hp->Count(), 1);
+
+    hp->Take(8, 5);
+    hp->Take(2, 6);  // out of order: the rollback drops from the first entry at 8 on
+    rollbackTo(8);
+    EXPECT_EQ(hp->Count(), 1);
+    EXPECT_EQ(hp->Value(), 4);
+
+    s.Clear();
+    late->Take(4, 7);
+    rollbackTo(4);
+    EXPECT_EQ(late->Count(), 0);
+    EXPECT_EQ(s.rollbacks, 7);
+}
+
 TEST(BaseEntityTest, CampsAndTextForm) {
     Soldier s;
     s.Initial();

@@ -326,14 +326,16 @@ TEST_F(LobbyInteropTest, KnownDisagreements) {
     EXPECT_EQ(Bytes(ghost->body.begin() + 3, ghost->body.end()), (Bytes{0x0A, 0x10, 0x05}));
     const auto decoded = protocol.Decode(ghost->body);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(*decoded->data, JsonObject::parse(R"({"m": {}, "n": 5})"));
+    ASSERT_TRUE(decoded->rawData.has_value());  // a Lua route: the text the Lua UI takes
+    EXPECT_EQ(JsonObject::parse(*decoded->rawData), JsonObject::parse(R"({"m": {}, "n": 5})"));
 
     EXPECT_TRUE(results[3].contains("error")) << results[3].dump();
     const auto pushX = PackageProtocol::decode(FromHex(results[4]["package"]));
     ASSERT_TRUE(pushX.has_value());
     const auto skipped = protocol.Decode(pushX->body);
     ASSERT_TRUE(skipped.has_value());
-    EXPECT_EQ(*skipped->data, JsonObject::parse(R"({"n": 5})"));
+    ASSERT_TRUE(skipped->rawData.has_value());  // a Lua route: the text the Lua UI takes
+    EXPECT_EQ(JsonObject::parse(*skipped->rawData), JsonObject::parse(R"({"n": 5})"));
 }
 
 }  // namespace

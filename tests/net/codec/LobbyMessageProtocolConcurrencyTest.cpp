@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,7 +39,8 @@ TEST(LobbyMessageProtocolConcurrencyTest, ResponsesMeetRequestsAcrossThreads) {
             for (;;) {  // the request may not be sent yet
                 const auto message = protocol.Decode(body);
                 if (message) {
-                    if (message->id == id && message->routeId == 1001 && message->data == JsonObject{{"code", 7}})
+                    if (message->id == id && message->routeId == 1001 &&
+                        message->rawData == std::optional<std::string>(R"({"code":7})"))  // a Lua route: its text
                         answered.fetch_add(1);
                     break;
                 }

@@ -85,8 +85,9 @@ TEST(LobbyMessageProtocolTest, ResponsesAnswerPendingRequestsOnce) {
     EXPECT_EQ(first->type, MessageType::MSG_RESPONSE);
     EXPECT_EQ(first->id, 1u);
     EXPECT_EQ(first->routeId, 1001u);
-    EXPECT_EQ(first->data, JsonObject::parse(R"({"code": 200})"));
-    EXPECT_FALSE(first->rawData.has_value());
+    // A Lua route's schema payload arrives as the JSON text the Lua UI takes.
+    EXPECT_EQ(first->rawData, std::optional<std::string>(R"({"code":200})"));
+    EXPECT_FALSE(first->data.has_value());
     EXPECT_FALSE(protocol.Decode(Bytes{0x04, 0x01, 0x08, 0x01}).has_value());  // already answered
 
     // With a context the JSON payload is parsed and the context added.
@@ -113,10 +114,12 @@ TEST(LobbyMessageProtocolTest, PushesByNumberOrText) {
     EXPECT_EQ(push->rawData, std::optional<std::string>("[1]"));
     EXPECT_FALSE(push->data.has_value());
 
-    // A schema route decodes; the kick (20028) and the batch (10009) are parsed as JSON objects.
+    // A schema route decodes (to text, for the Lua UI); the kick (20028) and the batch (10009) are
+    // parsed as JSON objects.
     push = protocol.Decode(Bytes{0x07, 0x0B, 0xBD, 0x08, 0x03});
     ASSERT_TRUE(push.has_value());
-    EXPECT_EQ(push->data, JsonObject::parse(R"({"n": -2})"));
+    EXPECT_EQ(push->rawData, std::optional<std::string>(R"({"n":-2})"));
+    EXPECT_FALSE(push->data.has_value());
     push = protocol.Decode(Bytes{0x07, 0x4E, 0x3C, '{', '"', 'r', '"', ':', '1', '}'});
     ASSERT_TRUE(push.has_value());
     EXPECT_EQ(push->data, JsonObject::parse(R"({"r": 1})"));
