@@ -225,11 +225,16 @@ void GuideOneBattle::OnTickFrameRate(int /*frameRate*/) {
             // A watched monster that is gone (dead, recycled) counts as arrived.
             const bool arrived = !monster || monster->MoveDist() >= m.triggerDist;
             const bool dead = !monster;
-            if ((currGuideMonsterIndex != 1 && arrived) || (currGuideMonsterIndex == 1 && dead)) {
+            if (currGuideMonsterIndex != 1 && arrived) {
                 m.monster = 0;
                 ++currGuideMonsterIndex;
                 GuideStep(m.stepFlag, m.guideId);
                 return;
+            }
+            if (currGuideMonsterIndex == 1 && dead) {
+                m.monster = 0;
+                ++currGuideMonsterIndex;
+                GuideStep(m.stepFlag, m.guideId);
             }
         }
     }
