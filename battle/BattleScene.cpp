@@ -1,6 +1,7 @@
 #include "battle/BattleScene.h"
 
 #include "app/VersionManager.h"
+#include "battle/CheckSecondGuide.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
@@ -355,12 +356,26 @@ void BattleScene::StartBattle(bool isReconnect) {
     BaseBattleScene::StartBattle(isReconnect);
     if (Ports().lua)
         Ports().lua->CallLuaFuncResult("CmdInSecondBattle", [this](bool yes) {
-            if (yes) checkGuide = true;
+            if (yes && !checkGuide) checkGuide = std::make_unique<CheckSecondGuide>();
         });
     if (isReconnect)
         MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_RECONNECT_QUERY_INPUT,
                                 {BattleDataMgr::Instance()->OwnCamp()});
     if (Ports().link) Ports().link->StartHeartbeat();
+}
+
+BattleScene::BattleScene() = default;
+
+BattleScene::~BattleScene() {
+    if (checkGuide) checkGuide->Dispose();
+}
+
+void BattleScene::Dispose() {
+    if (checkGuide) {
+        checkGuide->Dispose();
+        checkGuide.reset();
+    }
+    BaseBattleScene::Dispose();
 }
 
 void BattleScene::ResetWhenPaused() {
