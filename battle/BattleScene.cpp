@@ -163,6 +163,7 @@ bool BaseBattleScene::InitBattleWorld() {
     if (data->BattleType() == BattleDataMgr::MeleeBattleType) {
         cameraAniFrame = 1;
         world->CreateMeleeCells();
+        world->Summoners().SetMeleeStyle(world->Summoners().AliveCount, -1);
     } else {
         cameraAniFrame = StaticConfigUtil::GetGlobalNum(8) / world->TickIntervalTime();
     }
