@@ -359,15 +359,12 @@ void GuideThreewoBattle::StartTimer(bool b, int row) {
 }
 
 void GuideThreewoBattle::AiTalent(int index) {
-    MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_UI_TALENT_SKILL, SimulateServer::AI_ID,
-                            {OwnCamp(), index});
+    MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_UI_TALENT_SKILL, SimulateServer::AI_ID, {OwnCamp(), index});
 }
 
 void GuideThreewoBattle::BeginBattle() { GuideStep(GuideStepFlag::StartGame, 36); }
 
-void GuideThreewoBattle::GuideStep(GuideStepFlag flag, int id) {
-    Show(flag == GuideStepFlag::StartGame ? 36 : id);
-}
+void GuideThreewoBattle::GuideStep(GuideStepFlag flag, int id) { Show(flag == GuideStepFlag::StartGame ? 36 : id); }
 
 void GuideThreewoBattle::SetGuideStep(int step) {
     BaseGuideMode::SetGuideStep(step);

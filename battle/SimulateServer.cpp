@@ -83,7 +83,8 @@ GameMsg::MsgHero::HEROINFO SimulateServer::Roster(bool ai, const std::string& ps
         info.HeroTypeId.push_back(static_cast<std::uint32_t>(deck[i]));
         info.HeroLev.push_back(static_cast<std::uint32_t>(deck[i + 1]));
     }
-    for (std::size_t i = 10; i < deck.size(); ++i) info.InitiativeTalentId.push_back(static_cast<std::uint32_t>(deck[i]));
+    for (std::size_t i = 10; i < deck.size(); ++i)
+        info.InitiativeTalentId.push_back(static_cast<std::uint32_t>(deck[i]));
     info.Camp = ai ? 1 : 0;
     info.Iduser = ai ? AI_ID : PLAYER_ID;
     info.IduserPs = ai ? psUser + "_ai" : psUser;

@@ -3,14 +3,14 @@
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerSkillComponent.h"
+#include "battle/data/BattleDataMgr.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/MeleeCells.h"
+#include "battle/ports/LuaCommandSink.h"
+#include "engine/EngineLogger.h"
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
 #include "engine/battleworld/BattleEntity.h"
-#include "battle/data/BattleDataMgr.h"
-#include "battle/ports/LuaCommandSink.h"
-#include "engine/EngineLogger.h"
 
 #include <set>
 

@@ -37,16 +37,16 @@ public:
 
     struct ItemCell {
         std::string name;
-        Host::Vector3 localPos;        // in the block
+        Host::Vector3 localPos;         // in the block
         bool ko1 = false, ko2 = false;  // knock-out by the own camp, by another
-        std::array<bool, 3> hps{};     // the life pips "Hp1".."Hp3"
+        std::array<bool, 3> hps{};      // the life pips "Hp1".."Hp3"
         bool isDeath = false;
         Host::Sprite* sprite = nullptr;  // the small board's picture (Mini, HDMini)
     };
 
     class StyleBlock {
     public:
-        static constexpr float Duration = 0.3f;   // the marker's move
+        static constexpr float Duration = 0.3f;     // the marker's move
         static constexpr float LockOnTime = 0.45f;  // the lock-on blink after it
 
         StyleBlock(CellStyle style, Host::Vector2 size) : cellSize(size), style_(style) {}

@@ -34,7 +34,7 @@ struct Tutorial {
     int firstStep, lastStep;
     std::set<int> buySteps;   // steps whose text asks the player to buy a hero
     std::set<int> waitSteps;  // completed steps that wait for the lane to be cleared
-    bool endsInLobby;        // tutorials 1 and 2 leave for the lobby themselves
+    bool endsInLobby;         // tutorials 1 and 2 leave for the lobby themselves
 };
 
 class GuideBattleLibraryTest : public Testing::NetFixture, public ::testing::WithParamInterface<Tutorial> {
@@ -87,7 +87,7 @@ TEST_P(GuideBattleLibraryTest, IsPlayedFromItsStarterToItsLastStepAndBackToTheLo
 
     std::vector<int> shown;
     std::vector<std::string> sent;
-    int pending = -1;  // the numbered step on screen, -1 for none
+    int pending = -1;     // the numbered step on screen, -1 for none
     bool notice = false;  // a step -1 notice on screen over no numbered step
     int extraBuys = 0;
     bool complete = false;
@@ -150,8 +150,11 @@ TEST_P(GuideBattleLibraryTest, IsPlayedFromItsStarterToItsLastStepAndBackToTheLo
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutorials, GuideBattleLibraryTest,
-                         ::testing::Values(Tutorial{4, 1, 14, {2, 3, 7}, {13}, true}, Tutorial{5, 15, 35, {16, 17, 18}, {34}, true},
+                         ::testing::Values(Tutorial{4, 1, 14, {2, 3, 7}, {13}, true},
+                                           Tutorial{5, 15, 35, {16, 17, 18}, {34}, true},
                                            Tutorial{7, 36, 67, {37, 38, 53, 54, 55}, {59, 66}, false}),
-                         [](const ::testing::TestParamInfo<Tutorial>& p) { return "Tutorial" + std::to_string(p.index + 1); });
+                         [](const ::testing::TestParamInfo<Tutorial>& p) {
+                             return "Tutorial" + std::to_string(p.index + 1);
+                         });
 
 }  // namespace

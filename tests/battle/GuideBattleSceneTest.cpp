@@ -126,8 +126,19 @@ TEST_F(GuideTransitionTest, TutorialOneStepsFollowOrWaitForTheirWatch) {
     EXPECT_EQ(Shown(0), (std::vector<std::string>{"1 []"}));
     EXPECT_EQ(guide->GetStartStep(), 1);
     ExpectTransitions(*this, &GuideTransitionTest::Complete,
-                      {{1, 2}, {2, 3}, {3, 4}, {4, {}}, {5, 6}, {6, 7}, {7, 8}, {8, {}}, {9, {}}, {10, 11},
-                       {11, 12}, {12, 13}, {13, {}}});
+                      {{1, 2},
+                       {2, 3},
+                       {3, 4},
+                       {4, {}},
+                       {5, 6},
+                       {6, 7},
+                       {7, 8},
+                       {8, {}},
+                       {9, {}},
+                       {10, 11},
+                       {11, 12},
+                       {12, 13},
+                       {13, {}}});
     EXPECT_EQ(guide->StepId(), 13);
     EXPECT_EQ(guide->CurGuideMode()->CurId(), 13);
 }
@@ -148,8 +159,8 @@ TEST_F(GuideTransitionTest, TutorialThreeStepsTheirWaitsAndItsEnd) {
     EXPECT_EQ(guide->GetStartStep(), 36);
     std::vector<Transition> table;
     for (int step = 36; step <= 66; ++step) {
-        const bool waits = step == 45 || step == 46 || step == 47 || step == 50 || step == 51 || step == 59 ||
-                           step == 66;
+        const bool waits =
+            step == 45 || step == 46 || step == 47 || step == 50 || step == 51 || step == 59 || step == 66;
         table.push_back({step, waits ? std::nullopt : std::optional<int>(step + 1)});
     }
     ExpectTransitions(*this, &GuideTransitionTest::Complete, table);

@@ -1,11 +1,12 @@
 // The melee board: its layout on a known area, the style switches of a 50-player battle as players are
 // knocked out (through the knock-out command), the pips, the knock-out marks, taps and the marker.
+#include "battle/map/MeleeCells.h"
+
 #include "../BattleActorFixture.h"
 #include "battle/LogicCmdHandler.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerCollection.h"
-#include "battle/map/MeleeCells.h"
 #include "engine/EventDefine.h"
 #include "engine/EventDispatcher.h"
 
@@ -30,8 +31,8 @@ TEST(MeleeCellsLayoutTest, FortyNineMarkersOnAKnownArea) {
         int index;
         float x, y;
     };
-    for (const Case& c : {Case{0, -(4.275f - sx), 6.0f - 0.4f - sy}, Case{7, (1.45f + sx) - (4.275f - sx),
-                                                                            6.0f - 0.4f - sy - (0.8f + sy)},
+    for (const Case& c : {Case{0, -(4.275f - sx), 6.0f - 0.4f - sy},
+                          Case{7, (1.45f + sx) - (4.275f - sx), 6.0f - 0.4f - sy - (0.8f + sy)},
                           Case{48, -(4.275f - sx), 6.0f - 0.4f - sy - 8 * (0.8f + sy)}}) {
         const auto& cell = block->cells[static_cast<std::size_t>(c.index)];
         EXPECT_EQ(cell.name, "Cell" + std::to_string(c.index));
@@ -50,8 +51,8 @@ TEST(MeleeCellsLayoutTest, TheStyleOfAnAliveCountIsTheSmallestRegisteredAtOrAbov
     board.InitCellCount(CellStyle::Mini, 26);
     board.InitCellCount(CellStyle::Normal, 2);
     const std::pair<int, std::optional<CellStyle>> cases[] = {
-        {51, std::nullopt},    {50, CellStyle::Hide1},  {27, CellStyle::Hide1}, {26, CellStyle::Mini},
-        {20, CellStyle::Mini}, {3, CellStyle::Mini},    {2, CellStyle::Normal}, {1, CellStyle::Normal}};
+        {51, std::nullopt},    {50, CellStyle::Hide1}, {27, CellStyle::Hide1}, {26, CellStyle::Mini},
+        {20, CellStyle::Mini}, {3, CellStyle::Mini},   {2, CellStyle::Normal}, {1, CellStyle::Normal}};
     for (const auto& [alive, style] : cases) EXPECT_EQ(board.StyleFor(alive), style) << alive;
     EXPECT_EQ(board.CellCount(CellStyle::Mini), 26);
     EXPECT_EQ(board.Block(CellStyle::Mini)->cells.size(), 25u);
@@ -63,8 +64,10 @@ TEST(MeleeCellsLayoutTest, PipsAndKnockOutMarks) {
     board.InitCellCount(CellStyle::Hide1, 50);
     ASSERT_TRUE(board.SwitchStyle(50, {3, 4}));
     const auto pips = [&](int camp) { return board.CurrentBlock()->cells[camp == 3 ? 0 : 1].hps; };
-    const std::pair<int, std::array<bool, 3>> cases[] = {{0, {false, false, false}}, {1, {true, false, false}},
-                                                         {2, {true, true, false}},   {3, {true, true, true}},
+    const std::pair<int, std::array<bool, 3>> cases[] = {{0, {false, false, false}},
+                                                         {1, {true, false, false}},
+                                                         {2, {true, true, false}},
+                                                         {3, {true, true, true}},
                                                          {4, {true, true, true}}};
     for (const auto& [hp, shown] : cases) {
         board.SetCellHp(3, hp);
