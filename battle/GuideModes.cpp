@@ -41,19 +41,20 @@ std::unordered_map<std::uint64_t, GuideThreewoBattle*>& LiveTimerOwners() {
 std::uint64_t g_nextToken = 0;
 
 Act<> TimerCallback(std::uint64_t token, bool b) {
+    // One word and no padding: the delegate's identity is its bytes, so ClearTimer finds the same one.
     struct Fire {
-        std::uint64_t token;
-        bool b;
+        std::uint64_t key;  // token * 2 + (timer B)
         void operator()() const {
-            const auto it = LiveTimerOwners().find(token);
+            const auto it = LiveTimerOwners().find(key / 2);
             if (it == LiveTimerOwners().end()) return;
-            if (b)
+            if (key % 2)
                 it->second->OnTimeoutB();
             else
                 it->second->OnTimeoutA();
         }
     };
-    return Act<>::Bind(&LiveTimerOwners(), Fire{token, b});
+    static_assert(sizeof(Fire) == sizeof(std::uint64_t));
+    return Act<>::Bind(&LiveTimerOwners(), Fire{token * 2 + (b ? 1u : 0u)});
 }
 
 }  // namespace
