@@ -7,6 +7,7 @@
 #include "app/ResourceManager.h"
 #include "app/UIEffects.h"
 #include "app/UnloadBattleScene.h"
+#include "battle/GuideBattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/Summoner.h"
@@ -234,7 +235,10 @@ std::string UIGameClient::getDeviceId() {
     return id;
 }
 
-void UIGameClient::BattleGuideStepComplete(int step) { Engine::EngineLogger::LogFormat("Battle Guide End:{0}", step); }
+void UIGameClient::BattleGuideStepComplete(int step) {
+    Engine::EngineLogger::LogFormat("Battle Guide End:{0}", step);
+    if (Quor::GuideBattleScene* scene = Quor::GuideBattleScene::Current()) scene->SetGuideStep(step);
+}
 
 void UIGameClient::PlaySpineEffect(Gui::GObject& holder, const std::string& url, const std::string& action, bool loop) {
     UIEffects::Instance().PlaySpine(holder, url, action, loop);

@@ -1,6 +1,7 @@
 #include "battle/BattleScene.h"
 
 #include "app/VersionManager.h"
+#include "battle/CheckSecondGuide.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
@@ -162,6 +163,7 @@ bool BaseBattleScene::InitBattleWorld() {
     if (data->BattleType() == BattleDataMgr::MeleeBattleType) {
         cameraAniFrame = 1;
         world->CreateMeleeCells();
+        world->Summoners().SetMeleeStyle(world->Summoners().AliveCount, -1);
     } else {
         cameraAniFrame = StaticConfigUtil::GetGlobalNum(8) / world->TickIntervalTime();
     }
@@ -360,12 +362,26 @@ void BattleScene::StartBattle(bool isReconnect) {
     BaseBattleScene::StartBattle(isReconnect);
     if (Ports().lua)
         Ports().lua->CallLuaFuncResult("CmdInSecondBattle", [this](bool yes) {
-            if (yes) checkGuide = true;
+            if (yes && !checkGuide) checkGuide = std::make_unique<CheckSecondGuide>();
         });
     if (isReconnect)
         MainLogic::SendCmdToDll(EN_BATTLE_UI_TO_DLL::ACT_TYPE_RECONNECT_QUERY_INPUT,
                                 {BattleDataMgr::Instance()->OwnCamp()});
     if (Ports().link) Ports().link->StartHeartbeat();
+}
+
+BattleScene::BattleScene() = default;
+
+BattleScene::~BattleScene() {
+    if (checkGuide) checkGuide->Dispose();
+}
+
+void BattleScene::Dispose() {
+    if (checkGuide) {
+        checkGuide->Dispose();
+        checkGuide.reset();
+    }
+    BaseBattleScene::Dispose();
 }
 
 void BattleScene::ResetWhenPaused() {

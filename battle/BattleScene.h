@@ -10,6 +10,7 @@
 #include "net/battle/BattleLogicLink.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 namespace Quor {
 
 struct MapData;
+class CheckSecondGuide;
 
 // The battle messages reach the scene as the current game mode's IBattleSceneLink.
 class BaseBattleScene : public Engine::GameMode, public NetDriver::IBattleSceneLink {
@@ -76,13 +78,17 @@ private:
 // The scene of networked battles: adds the reconnect query, the heartbeat and the suspension.
 class BattleScene : public BaseBattleScene {
 public:
+    BattleScene();
+    ~BattleScene() override;
     void StartBattle(bool isReconnect) override;
     void ResetWhenPaused() override;
-    // Whether the second-battle hints were asked for and Lua answered yes.
-    bool HasSecondGuide() const { return checkGuide; }
+    void Dispose() override;
+    // The second-battle hints, made when Lua answers that this is the player's second battle; else null.
+    CheckSecondGuide* SecondGuide() const { return checkGuide.get(); }
+    bool HasSecondGuide() const { return checkGuide != nullptr; }
 
 private:
-    bool checkGuide = false;
+    std::unique_ptr<CheckSecondGuide> checkGuide;
 };
 
 }  // namespace Quor

@@ -125,7 +125,8 @@ void Summoner::SetRanking(int value, int killerCamp) {
     MeleeCells* board = world->MeleeCells();
     if (board) board->SetKoState(CampType(), killerCamp == ownCamp ? 1 : 2);
     if (IsOwnCamp()) return;
-    if (board) board->SetCellsStyle(world->Summoners().AliveCount);
+    // The board changes at a knock-out, not at its correction.
+    if (firstRanking && value != 0) world->Summoners().SetMeleeStyle(world->Summoners().AliveCount, CampType());
     if (killerCamp == ownCamp) LuaCommandSink::Call("CmdMeleeKill", {CampType()});
 }
 

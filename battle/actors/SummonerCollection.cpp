@@ -1,9 +1,16 @@
 #include "battle/actors/SummonerCollection.h"
 
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerSkillComponent.h"
 #include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/MeleeCells.h"
 #include "battle/ports/LuaCommandSink.h"
 #include "engine/EngineLogger.h"
+#include "engine/EventDefine.h"
+#include "engine/EventDispatcher.h"
+#include "engine/battleworld/BattleEntity.h"
 
 #include <set>
 
@@ -78,6 +85,54 @@ void SummonerCollection::GetOtherAliveCamps(std::vector<Summoner*>& summoners, s
             summoners.push_back(summoner);
             camps.push_back(camp);
         }
+    }
+}
+
+namespace {
+
+template <class T>
+void RecycleCamp(Engine::EntityCollection<T>& collection, int camp) {
+    std::vector<T*> list;
+    collection.GetActiveEntities(camp, list);
+    for (T* item : list) collection.Recycle(item, true);
+}
+
+}  // namespace
+
+void SummonerCollection::SetMeleeStyle(int count, int deathCamp) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    MeleeCells* board = world ? world->MeleeCells() : nullptr;
+    if (!board) return;
+    if (deathCamp >= 0) {
+        RecycleCamp(world->Heroes(), deathCamp);
+        RecycleCamp(world->Monsters(), deathCamp);
+        LuaCommandSink::Call("CmdMeleeSwitchStyle", {AliveCount});
+    }
+    board->SetStyleAliveCount(count);
+    std::vector<Summoner*> summoners;
+    std::vector<int> camps;
+    GetOtherAliveCamps(summoners, camps);
+    if (!board->SwitchStyle(count, camps)) return;
+    const CellStyle style = board->CurrStyle();
+    if (style == CellStyle::Normal) {
+        if (world->GameMap()) world->GameMap()->SetPointEffectEnable(MapCamp::B, true);
+    } else {
+        for (std::size_t i = 0; i < summoners.size(); ++i) {
+            summoners[i]->Pos = Engine::FVector2(board->GetPosition(camps[i]));
+            board->SetCellHp(camps[i], summoners[i]->Life);
+        }
+    }
+    CampState state;
+    switch (style) {
+        case CellStyle::Mini: state = CampState::Mini; break;
+        case CellStyle::HDMini: state = CampState::HDMini; break;
+        case CellStyle::Normal: state = CampState::Normal; break;
+        default: return;  // the camps keep the Hide of their creation
+    }
+    BattleDataMgr* data = BattleDataMgr::Instance();
+    for (const int camp : camps) {
+        data->SetCampState(camp, state);
+        Engine::EventDispatcher::Global().DispatchEvent(Engine::EventDefine::STR_BATTLE_CHANGE_CAMP_VIEW, camp);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     // The other players still alive, with their camps.
     void GetOtherAliveCamps(std::vector<Summoner*>& summoners, std::vector<int>& camps) const;
 
+    // The melee board after the world is built (deathCamp -1) and after each knock-out of another player
+    // (its heroes and monsters leave, the Lua UI hears the alive count): the style of `count`, the
+    // opponents' cells, positions, pips and display states. Nothing outside melee battles.
+    void SetMeleeStyle(int count, int deathCamp);
+
     int AliveCount = 0;  // players not yet ranked
 
 protected:

@@ -71,7 +71,12 @@ bool CmdSkillSelectTarget::MeleeCast(const std::vector<int>& args) {
     const CampState b = data->GetCampState(targetCamp);
     if (HiddenOrMini(a) && HiddenOrMini(b)) {
         if (targetCamp == Camp()) return true;
-        const auto* skill = SkillRow(StaticConfigUtil::GetGlobalNum(kMeleeDistantSkillGlobal));
+        // The projectile of the board's style: Hide2 and HDMini cells are bigger and far apart.
+        const CellStyle style = world.MeleeCells() ? world.MeleeCells()->CurrStyle() : CellStyle::None;
+        const int global = style == CellStyle::Hide2    ? kMeleeDistantSkillGlobal + 1
+                           : style == CellStyle::HDMini ? kMeleeDistantSkillGlobal + 2
+                                                        : kMeleeDistantSkillGlobal;
+        const auto* skill = SkillRow(StaticConfigUtil::GetGlobalNum(global));
         const Summoner* from = world.Summoners().FindByCamp(Camp());
         const Summoner* to = world.Summoners().FindByCamp(targetCamp);
         if (!skill || !from || !to) return true;
@@ -94,6 +99,8 @@ bool CmdSkillSelectTarget::MeleeCast(const std::vector<int>& args) {
         start = caster->Pos.ToVector3();
     } else if (const Cell* cell = board && args[9] >= 0 ? board->GetCell(args[9]) : nullptr) {
         start = cell->Pos.ToVector3();
+    } else if (skill->launchposition() != 0 && world.MeleeCells()) {
+        start = world.MeleeCells()->EnergyPoint.ToVector3();
     } else if (board) {
         start = board->SuperPoint().ToVector3();
     }

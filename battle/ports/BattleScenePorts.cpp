@@ -34,6 +34,16 @@ std::string LuaArgText(const LuaArg& a) {
             for (std::size_t i = 0; i < v.size(); ++i) text += (i ? "," : "") + std::to_string(v[i]);
             return text + "]";
         }
+        std::string operator()(const std::vector<LuaVec3>& v) const {
+            std::string text = "[";
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%s(%g,%g,%g)", i ? "," : "", static_cast<double>(v[i][0]),
+                              static_cast<double>(v[i][1]), static_cast<double>(v[i][2]));
+                text += buf;
+            }
+            return text + "]";
+        }
     };
     return std::visit(V{}, a);
 }

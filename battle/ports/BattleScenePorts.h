@@ -4,6 +4,7 @@
 // battle connection, each behind a small interface of its own. The running scene installs its ports
 // (`RunningPorts`); actors reach them there. The recording forms do nothing but append one entry per call
 // to a shared journal, so a scene runs without GL, sound or Lua. Main thread only.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,10 +27,14 @@ class IUiEffects;
 class IBattleAlert;
 class IBattleHud;
 
-// One argument of a Lua call; an integer array reaches Lua as a sequence table.
-using LuaArg = std::variant<int, float, bool, std::string, std::vector<int>>;
+// A point handed to the Lua UI (x, y, z).
+using LuaVec3 = std::array<float, 3>;
+// One argument of a Lua call; an integer array reaches Lua as a sequence table, a point list as a list
+// of three-component vectors.
+using LuaArg = std::variant<int, float, bool, std::string, std::vector<int>, std::vector<LuaVec3>>;
 
-// The text a journal or a log line gives an argument: "3", "1.5", "true", the string, "[1,2]".
+// The text a journal or a log line gives an argument: "3", "1.5", "true", the string, "[1,2]",
+// "[(1,2,0)]".
 std::string LuaArgText(const LuaArg& arg);
 
 class ILuaSink {

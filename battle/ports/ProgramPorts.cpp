@@ -32,6 +32,7 @@ LuaBind::LuaValue ToLua(const LuaArg& arg) {
         LuaBind::LuaValue operator()(bool v) const { return LuaBind::LuaValue(v); }
         LuaBind::LuaValue operator()(const std::string& v) const { return LuaBind::LuaValue(v); }
         LuaBind::LuaValue operator()(const std::vector<int>& v) const { return LuaBind::LuaValue(v); }
+        LuaBind::LuaValue operator()(const std::vector<LuaVec3>& v) const { return LuaBind::LuaValue(v); }
     };
     return std::visit(V{}, arg);
 }

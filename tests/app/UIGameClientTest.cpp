@@ -150,7 +150,8 @@ TEST_F(UIGameClientTest, BattleStartersAreIgnoredOnlyInTheirOwnKindOfWorld) {
     EXPECT_EQ(Sent(), "");
     UIGameClient::StartGuideBattle(2);
     EXPECT_EQ(Current().fURL.gameType, "Quor.GuideBattleScene");
-    EXPECT_EQ(Sent(), "CmdDestroyUI();");
+    // The tutorial scene starts as every battle scene does.
+    EXPECT_EQ(Sent(), "CmdDestroyUI();CmdStartPvpBattle();CmdStartLoading();");
 }
 
 TEST_F(UIGameClientTest, ConnectBattleWithoutThePlayerOrRoomTablesChangesNothing) {

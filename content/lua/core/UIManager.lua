@@ -98,8 +98,15 @@ function H.CmdGetSuperSkillEffect(own) Hud.superEffects[own == true] = Hud.super
 function H.CmdBattleGuideStep(step, positions) Hud.guideStep = { step = step, positions = positions } end
 function H.CmdSecondBattleGuide(step) Hud.secondGuide = step end
 function H.CmdBattlePause(paused) Hud.paused = paused end
+-- With the winner: the last tutorial's battle ended (its end screen leads back through the tutorial's
+-- unload). Without: that unload is done, and the lobby follows.
 function H.CmdBattleGuideComplete(camp)
-    BattleEnd.guideWinner = camp or 0
+    if camp == nil then
+        H.CmdRunLobby()
+        return
+    end
+    BattleEnd.guideWinner = camp
+    BattleEnd.guide = true
     BattleEnd.won = true
     BattleEnd.status = "Tutorial complete"
     open(BattleEnd, "tutorial complete")

@@ -5,7 +5,12 @@ local BattleEnd = Screen.New("BattleEnd", "BattleEnd")
 
 function BattleEnd:PressBack()
     self:Close()
-    UI.UIGameClient.StartUnloadBattle()
+    if self.guide then
+        self.guide = false
+        UI.UIGameClient.StartGuideUnloadBattle(0)
+    else
+        UI.UIGameClient.StartUnloadBattle()
+    end
 end
 
 function BattleEnd:Bind()

@@ -46,8 +46,9 @@ function Lobby:Bind()
         self:OnClick(mode .. "Btn", function() self:RequestMatch(mode) end)
     end
     self:OnClick("cancelBtn", Lobby.CancelMatch)
-    for i = 1, 3 do
-        self:OnClick("guide" .. i .. "Btn", function() UI.UIGameClient.StartGuideBattle(i) end)
+    -- The three tutorials are battle types 4, 5 and 7.
+    for i, battleType in ipairs({ 4, 5, 7 }) do
+        self:OnClick("guide" .. i .. "Btn", function() UI.UIGameClient.StartGuideBattle(battleType) end)
     end
 end
 

@@ -213,6 +213,8 @@ TEST_F(PitfallTrajectoryTest, MeleeCastsBetweenSmallBoardsFlyPlayerToPlayer) {
     MakeLaneWorld(1000, 3);
     world->Summoners().InitSummoners();
     world->CreateMeleeCells();
+    // The board in its small-board style with both opponents, so that it takes a selection.
+    ASSERT_TRUE(world->MeleeCells()->SwitchStyle(26, {1, 2}));
     Quor::Monster* caster = Add(1, 0, 6, 100, 1000);
     Add(1, 1, 5, 100, 1000);
     struct Case {
