@@ -7,6 +7,7 @@
 #include "engine/world/World.h"
 #include "host/GameObject.h"
 #include "presentation/HUDElements.h"
+#include "presentation/MonsterHUDComponent.h"
 #include "presentation/PostProcessChain.h"
 
 namespace Engine {
@@ -26,7 +27,11 @@ struct BattlePresentation::HudPool final : Quor::IScenePool {
         switch (kind) {
             case Kind::Text: HUDTextCanvas::Instance()->Dispose(); break;
             case Kind::Progress: HUDProgressCanvas::Instance()->Dispose(); break;
-            case Kind::Image: HUDImageCanvas::Instance()->Dispose(); break;
+            case Kind::Image:
+                // The battle's idle state icons go with its image canvas.
+                Quor::StateHUDPool::Instance().Dispose();
+                HUDImageCanvas::Instance()->Dispose();
+                break;
         }
         owner.hudLoaded_ = false;
     }

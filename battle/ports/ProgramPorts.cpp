@@ -7,6 +7,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "engine/EngineLogger.h"
 #include "net/battle/BattleLinkPort.h"
+#include "presentation/ActorViewFactory.h"
 
 #include <cstdint>
 #include <set>
@@ -152,7 +153,9 @@ BattleScenePorts ProgramPorts() {
     p.fx = &fx;
     p.alert = &alert;
     p.hud = &hud;
-    // No view factories: the actors take their recording null views until the sprite views exist.
+    // Heroes and monsters get their sprite views; pitfalls and trajectories keep the recording ones.
+    p.heroViews = &MakeHeroViews;
+    p.monsterViews = &MakeMonsterViews;
     return p;
 }
 
