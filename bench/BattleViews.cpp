@@ -100,13 +100,15 @@ struct Content {
 
         auto heroAtlas = Testing::MakeAtlas(256, 256, {200, 40, 40, 255});
         auto h1 = Testing::QuadModel(heroAtlas, Facings("h1_idle_"), 4, true);
-        for (auto& a : Testing::QuadModel(heroAtlas, Facings("h1_atk_"), 6, false)->anims) h1->anims.push_back(a);
+        auto attacks = Testing::QuadModel(heroAtlas, Facings("h1_atk_"), 6, false);
+        for (auto& a : attacks->anims) h1->anims.push_back(a);
         models["h1"] = std::move(h1);
         models["h2"] = Testing::QuadModel(Testing::MakeAtlas(256, 256, {40, 200, 40, 255}), Facings("h2_idle_"), 4);
         models["HeroBed"] = Testing::QuadModel(Testing::MakeAtlas(64, 64, {250, 220, 0, 255}), {"lev"}, 3, false);
         auto monsterAtlas = Testing::MakeAtlas(256, 256, {40, 40, 200, 255});
         auto mon = Testing::QuadModel(monsterAtlas, Facings("walk_run_"), 4, true);
-        for (auto& a : Testing::QuadModel(monsterAtlas, Facings("walk_atk_"), 5, false)->anims) mon->anims.push_back(a);
+        auto monsterAttacks = Testing::QuadModel(monsterAtlas, Facings("walk_atk_"), 5, false);
+        for (auto& a : monsterAttacks->anims) mon->anims.push_back(a);
         models["mon"] = std::move(mon);
         Quor::ViewModels::SetSource([this](std::uint8_t, std::string_view name) -> const Engine::FrameAnimComponent* {
             auto it = models.find(std::string(name));
@@ -155,14 +157,20 @@ struct Content {
 
     std::filesystem::path root;
     Engine::SDKManager sdk;
+    Testing::ShadowResources shadows;  // the ground-shadow material of the hero and monster layers
     std::map<std::string, std::unique_ptr<Engine::FrameAnimComponent>> models;
     Quor::BattleScenePorts ports;
 };
 
+// The tables and models, made once and before the first battle world reads them.
+Content& Contents() {
+    static Content content;
+    return content;
+}
+
 struct Battle {
-    Battle() : world(2) {
-        static Content content;
-        content.MakeHud();
+    Battle() : world((Contents(), 2)) {
+        Contents().MakeHud();
         Host::GameObject* object = Host::GameObject::Create("BattleCamera");
         camera = object->AddComponent<Host::Camera>(true);
         camera->aspect = static_cast<float>(kWidth) / kHeight;
@@ -213,22 +221,33 @@ struct Battle {
         constexpr float dt = 1.0f / 60;
         if (++frame % 6 == 0) {
             ++logicFrame;
+            long a0 = Testing::Allocations();
             world.SetCorrectFrameRate(logicFrame);
+            logicAllocs += Testing::Allocations() - a0;
+            a0 = Testing::Allocations();
             for (std::size_t i = 0; i < monsters.size(); ++i) {
                 Quor::Monster* m = monsters[i];
                 m->SetMoveDist((m->MoveDist() + 100) % kLane);
                 m->SetHp(m->Hp - 1);
                 if ((i + static_cast<std::size_t>(logicFrame)) % 10 == 0) m->DamageHp(7, i % 20 == 0);
             }
+            hitAllocs += Testing::Allocations() - a0;
         }
+        long a1 = Testing::Allocations();
         world.UpdateRender(dt);
+        viewAllocs += Testing::Allocations() - a1;
+        a1 = Testing::Allocations();
         renderer->LateUpdate(dt);
         Engine::HUDImageCanvas::Instance()->Update(dt);
         Engine::HUDProgressCanvas::Instance()->Update(dt);
         Engine::HUDTextCanvas::Instance()->Update(dt);
+        hudAllocs += Testing::Allocations() - a1;
+        a1 = Testing::Allocations();
         Host::Renderer::RenderScene(device);
         device.Present();
+        drawAllocs += Testing::Allocations() - a1;
     }
+    long logicAllocs = 0, hitAllocs = 0, viewAllocs = 0, hudAllocs = 0, drawAllocs = 0;
 
     Engine::BattleEntity world;
     Host::Camera* camera = nullptr;
@@ -241,6 +260,7 @@ struct Battle {
 void Run(benchmark::State& state, Host::Device& device) {
     Battle battle;
     for (int i = 0; i < 240; ++i) battle.Frame(device);  // pop-ins over, every pool and buffer at its size
+    battle.logicAllocs = battle.hitAllocs = battle.viewAllocs = battle.hudAllocs = battle.drawAllocs = 0;
     const long before = Testing::Allocations();
     long frames = 0;
     for (auto _ : state) {
@@ -254,6 +274,12 @@ void Run(benchmark::State& state, Host::Device& device) {
     battle.Frame(device);
     state.counters["draws_per_frame"] = static_cast<double>(device.calls().size());
     device.SetRecording(false);
+    // Split: the battle and its views (logic frames, hits, view updates, renderer and canvas fill) and the
+    // scene's draw path.
+    state.counters["allocs_views"] =
+        static_cast<double>(battle.logicAllocs + battle.hitAllocs + battle.viewAllocs + battle.hudAllocs) /
+        static_cast<double>(frames);
+    state.counters["allocs_draw"] = static_cast<double>(battle.drawAllocs) / static_cast<double>(frames);
     state.counters["heroes"] = static_cast<double>(battle.world.Heroes().GetCampActiveCount());
     state.counters["monsters"] = static_cast<double>(battle.monsters.size());
 }

@@ -180,6 +180,8 @@ void MonsterHUDComponent::Update(float delta) {
 bool MonsterHUDComponent::PlayHUDDamage(int hp, bool isCritical) {
     const Monster* monster = Owner();
     if (!monster || !CampNormal()) return true;
+    Engine::HUDTextCanvas* canvas = Engine::HUDTextCanvas::Instance();
+    if (!canvas->CanvasObject()) return true;  // the battle's HUD is not up
     const int now = monster->ElapseTime();
     int k = static_cast<int>(hudsTime.size());
     for (int slot = 0; slot < static_cast<int>(hudsTime.size()); ++slot) {
@@ -192,7 +194,6 @@ bool MonsterHUDComponent::PlayHUDDamage(int hp, bool isCritical) {
     if (k > MaxHUDTextCount - 1) return false;
     hudsTime[k] = now;
 
-    Engine::HUDTextCanvas* canvas = Engine::HUDTextCanvas::Instance();
     Engine::HUDText* text = canvas->CreateHUD();
     const char* scaleCurve = "scale";
     if (isCritical) {
@@ -217,7 +218,7 @@ bool MonsterHUDComponent::PlayHUDDamage(int hp, bool isCritical) {
 }
 
 void MonsterHUDComponent::PlayHUDState(const std::string& icon, bool isAdd) {
-    if (icon.empty() || !CampNormal()) return;
+    if (icon.empty() || !CampNormal() || !Engine::HUDImageCanvas::Instance()->CanvasObject()) return;
     std::size_t found = hudsState.size();
     for (std::size_t i = 0; i < hudsState.size(); ++i)
         if (hudsState[i]->Skin() == icon) {
