@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
             for (const Host::WindowEvent& event : device->PollEvents()) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
                 Gui::GRoot::inst().HandleEvent(event);
+                Engine::BattlePresentation::OnWindowEvent(event, device->width(), device->height());
             }
             // A failing draw is skipped by the device; anything else that fails drawing loses this
             // frame's picture, never the program.

@@ -2,11 +2,15 @@
 
 #include "app/AssetBundleInfo.h"
 #include "app/ResourceManager.h"
+#include "battle/actors/HeroCollection.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
+#include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
+#include "gui/GRoot.h"
 #include "host/GameObject.h"
 #include "presentation/HUDElements.h"
+#include "presentation/MonsterHUDComponent.h"
 #include "presentation/PostProcessChain.h"
 
 namespace Engine {
@@ -26,7 +30,11 @@ struct BattlePresentation::HudPool final : Quor::IScenePool {
         switch (kind) {
             case Kind::Text: HUDTextCanvas::Instance()->Dispose(); break;
             case Kind::Progress: HUDProgressCanvas::Instance()->Dispose(); break;
-            case Kind::Image: HUDImageCanvas::Instance()->Dispose(); break;
+            case Kind::Image:
+                // The battle's idle state icons go with its image canvas.
+                Quor::StateHUDPool::Instance().Dispose();
+                HUDImageCanvas::Instance()->Dispose();
+                break;
         }
         owner.hudLoaded_ = false;
     }
@@ -106,6 +114,21 @@ bool BattlePresentation::LoadHudPackage() {
     }
     package->InitialCanvases();
     return true;
+}
+
+namespace {
+
+bool OverUi(float x, float y) { return Gui::GRoot::inst().IsPointerOverUI(x, y); }
+
+}  // namespace
+
+void BattlePresentation::OnWindowEvent(const Host::WindowEvent& event, int width, int height) {
+    BattleEntity* battle = BattleEntity::Instance();
+    if (!battle || battle->IsDispose()) return;
+    Quor::HeroCollection& heroes = battle->Heroes();
+    heroes.SetUiHitTest(&OverUi);
+    heroes.SetTouchCamera(nullptr, width, height);
+    heroes.OnWindowEvent(event);
 }
 
 MapCameraScaler* BattlePresentation::Scaler() {

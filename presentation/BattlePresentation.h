@@ -6,6 +6,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "battle/ports/BattleScenePorts.h"
 #include "host/AnimationCurve.h"
+#include "host/WindowEvent.h"
 #include "presentation/BattleEffects.h"
 #include "presentation/BattleSprites.h"
 #include "presentation/MapCameraScaler.h"
@@ -39,6 +40,10 @@ public:
 
     BattleSprites& Sprites() { return sprites_; }
     BattleEffects& Effects() { return effects_; }
+
+    // A window event of the program's frame: pointer events reach the running battle's heroes (their
+    // drag and drop); a press over a UI widget picks no hero.
+    static void OnWindowEvent(const Host::WindowEvent& event, int width, int height);
 
     // The zoom curve of the battle camera: 0 to 1 in 0.8 s, easing in and out.
     Host::AnimationCurve zoomCurve = Host::AnimationCurve::EaseInOut(0, 0, 0.8f, 1);

@@ -6,6 +6,7 @@
 #include "engine/GameInstance.h"
 #include "engine/world/World.h"
 #include "host/Camera.h"
+#include "presentation/ActorRenderComponent.h"
 #include "presentation/BattlePresentation.h"
 #include "presentation/FrameAnimLoader.h"
 #include "presentation/RenderLayer.h"
@@ -26,6 +27,14 @@ void BattleSprites::Create() {
     }
     renderer_ = std::make_unique<ClusterRenderManager>(&camera->renderCamera());
     renderer_->SetEnable(true);
+    Quor::ViewModels::SetSource([this](std::uint8_t type, std::string_view name) { return LoadModel(type, name); });
+}
+
+const FrameAnimComponent* BattleSprites::LoadModel(std::uint8_t type, std::string_view name) {
+    if (name.empty() || failed_.contains(name)) return nullptr;
+    const FrameAnimComponent* model = Load(type, name);
+    if (!model) failed_.emplace(name);
+    return model;
 }
 
 void BattleSprites::AddToLayer(std::string_view layer, std::string_view model) {
@@ -44,6 +53,8 @@ void BattleSprites::LateUpdate(float delta) {
 }
 
 void BattleSprites::Dispose() {
+    if (renderer_) Quor::ViewModels::SetSource(nullptr);
+    failed_.clear();
     if (renderer_) renderer_->Dispose();
     renderer_.reset();
     models_.clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ public:
     bool LoadHudPackage() override;
     bool LoadBossIcons() override;
 
+    // A battle model of that resource kind, loaded once; a name that failed is not tried again this battle.
+    const FrameAnimComponent* LoadModel(std::uint8_t type, std::string_view name);
     ClusterRenderManager* Renderer() const { return renderer_.get(); }
     // A loaded model by name; null when it was not loaded (or failed).
     const FrameAnimComponent* Model(std::string_view name) const;
@@ -49,6 +52,7 @@ private:
     std::map<std::string, std::unique_ptr<FrameAnimComponent>, std::less<>> models_;
     std::map<std::string, std::shared_ptr<const Host::Sprite>, std::less<>> monsterIcons;
     std::vector<std::string> loadedBundles_;  // released at Dispose
+    std::set<std::string, std::less<>> failed_;
 };
 
 }  // namespace Engine

@@ -86,6 +86,13 @@ void FrameSeqRender::Update(float delta) {
     }
 }
 
+void FrameSeqRender::ShowFrame(int index) {
+    if (index < 0 || index >= frameCount) return;
+    isPause = true;
+    frameIndex = lastIndex = index;
+    WriteFrame(index);
+}
+
 void FrameSeqRender::Dispose() {
     seqName = Util::FName::Empty;
     BaseRender::Dispose();

@@ -29,6 +29,8 @@ public:
     // The alpha byte is the colour mode: added colours get 0, multiplied colours 255.
     void SetAddColor(Host::Color32 color);
     void SetMulColor(Host::Color32 color);
+    // Holds the current sequence on one of its frames (a still picture, such as a badge).
+    void ShowFrame(int index);
 
     void Update(float delta) override;
     void Reset() override;

@@ -140,6 +140,7 @@ public:
     void Initial(const std::vector<I>& infos) {
         huds.clear();
         hudPool.clear();
+        ++generation_;
         hudInfos.clear();
         order_.clear();
         for (const I& info : infos) {
@@ -202,8 +203,11 @@ public:
         DestroyCanvas();
         huds.clear();
         hudPool.clear();
+        ++generation_;
         OnDispose();
     }
+    // Raised by each Initial and Dispose: an element made under an older value is gone.
+    int Generation() const { return generation_; }
 
     const std::vector<std::unique_ptr<T>>& Huds() const { return huds; }
     std::size_t PoolCount() const { return hudPool.size(); }
@@ -316,6 +320,7 @@ private:
     std::vector<Host::Vertex> meshVertices_;
     std::vector<std::uint32_t> indices_;
     bool dirty_ = false;
+    int generation_ = 0;
     int rebuilds_ = 0;
 };
 

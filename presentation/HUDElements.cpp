@@ -101,7 +101,8 @@ float HUDText::CalcCenterPosX(int quad) const {
 
 bool HUDText::IsDrawColor(int quad) const {
     const Host::Sprite* s = GetSprite(quad);
-    return !s || ignoreColorKeys.find(infos[static_cast<std::size_t>(quad)]->key) == ignoreColorKeys.end();
+    const std::string& key = infos[static_cast<std::size_t>(quad)]->key;
+    return !s || std::find(ignoreColorKeys.begin(), ignoreColorKeys.end(), key) == ignoreColorKeys.end();
 }
 
 const Host::AnimationCurve* HUDText::Play(std::string_view name) {

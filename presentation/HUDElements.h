@@ -7,6 +7,7 @@
 #include "host/AssetBundle.h"
 #include "presentation/HUDCanvas.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -104,7 +105,10 @@ public:
     // Lays the glyphs out: at each place the first package key (in package order) that matches wins;
     // characters no key matches are not drawn.
     void SetText(const std::string& value);
-    void AddIgnoreColorKey(const std::string& key) { ignoreColorKeys.insert(key); }
+    void AddIgnoreColorKey(const std::string& key) {
+        if (std::find(ignoreColorKeys.begin(), ignoreColorKeys.end(), key) == ignoreColorKeys.end())
+            ignoreColorKeys.push_back(key);
+    }
     // Each looks the curve up in the canvas; a name it lacks plays nothing.
     HUDText& PlayMove(std::string_view curve);
     HUDText& PlayScale(std::string_view curve);
@@ -139,7 +143,8 @@ private:
     const Host::AnimationCurve* scaleCurve = nullptr;
     const Host::AnimationCurve* alphaCurve = nullptr;
     Host::Vector3 startPos{0, 0, 0};
-    std::set<std::string, std::less<>> ignoreColorKeys;
+    // A few keys at most; a pooled text keeps the list's room, so a critical hit allocates nothing.
+    std::vector<std::string> ignoreColorKeys;
 };
 
 class HUDImageCanvas;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,46 @@ struct Canvas {
         for (int y = y0; y < y0 + bh; ++y)
             for (int x = x0; x < x0 + bw; ++x) Set(x, y, c);
     }
+    void Tri(double ax, double ay, double bx, double by, double qx, double qy, Color32 c) {
+        const int x0 = static_cast<int>(std::floor(std::min({ax, bx, qx}))),
+                  x1 = static_cast<int>(std::max({ax, bx, qx}));
+        const int y0 = static_cast<int>(std::floor(std::min({ay, by, qy}))),
+                  y1 = static_cast<int>(std::max({ay, by, qy}));
+        auto side = [](double sx, double sy, double ux, double uy, double vx, double vy) {
+            return (vx - ux) * (sy - uy) - (vy - uy) * (sx - ux);
+        };
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const double sx = x + 0.5, sy = y + 0.5;
+                const double d1 = side(sx, sy, ax, ay, bx, by), d2 = side(sx, sy, bx, by, qx, qy),
+                             d3 = side(sx, sy, qx, qy, ax, ay);
+                if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) Set(x, y, c);
+            }
+    }
+    // A stroke of `width` pixels from (ax, ay) to (bx, by).
+    void Line(double ax, double ay, double bx, double by, double width, Color32 c) {
+        const double n = std::max(1.0, std::hypot(bx - ax, by - ay) * 2);
+        for (int i = 0; i <= static_cast<int>(n); ++i) {
+            const double t = i / n;
+            Disc(ax + (bx - ax) * t, ay + (by - ay) * t, width / 2, c);
+        }
+    }
+    // A dark line around every drawn shape, so figures read against any ground.
+    void Outline(int x0, int y0, int bw, int bh, Color32 ink) {
+        std::vector<bool> solid(static_cast<std::size_t>(bw * bh));
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) solid[static_cast<std::size_t>(y * bw + x)] = At(x0 + x, y0 + y).a != 0;
+        auto on = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < bw && y < bh && solid[static_cast<std::size_t>(y * bw + x)];
+        };
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (!on(x, y) && (on(x - 1, y) || on(x + 1, y) || on(x, y - 1) || on(x, y + 1)))
+                    Set(x0 + x, y0 + y, ink);
+    }
+    Color32 At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h ? px[static_cast<std::size_t>(y * w + x)] : Color32{};
+    }
     // The PNG: the packer's textures keep rows bottom first.
     std::string Png() const {
         std::vector<Color32> bottomFirst(px.size());
@@ -65,6 +106,7 @@ Color32 Rgb(const Json& c) {
 // Cells laid out in rows on one atlas; each cell becomes one sprite.
 struct Atlas {
     int cellW, cellH, columns;
+    int pixelsPerUnit = 100;
     std::vector<std::string> names;
     Canvas canvas{1, 1};
     Atlas(int cw, int ch, int count)
@@ -86,7 +128,7 @@ struct Atlas {
             sprites.push_back(
                 {{"name", names[i]}, {"rect", {x, canvas.h - top - cellH, cellW, cellH}}, {"pivot", {0.5, pivotY}}});
         }
-        return {{"texture", texture}, {"pixelsPerUnit", 100}, {"sprites", sprites}};
+        return {{"texture", texture}, {"pixelsPerUnit", pixelsPerUnit}, {"sprites", sprites}};
     }
 };
 
@@ -126,27 +168,171 @@ Json FrameAnim(const std::string& atlas, const Json& anims) {
     return {{"type", "FrameAnimComponent"}, {"atlas", atlas}, {"anims", anims}};
 }
 
-// A body facing `dir` (0 up, clockwise in steps of 45 degrees) in frame `f` of a clip kind.
-void Body(Canvas& c, int x0, int y0, int cell, int dir, int f, const std::string& kind, Color32 colour, bool alt) {
-    const double cx = x0 + cell / 2.0, cy = y0 + cell / 2.0;
+Color32 Shade(Color32 c, double k) {
+    auto ch = [&](int v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v * k), 0, 255)); };
+    return {ch(c.r), ch(c.g), ch(c.b), 255};
+}
+
+// A figure facing `dir` (0 up, clockwise in steps of 45 degrees) in frame `f` of a clip kind ("idle",
+// "run", "atk"), drawn from its description: a body, a head and a weapon or feature, in its colours, with
+// a dark outline. Facing down shows the face, facing up the back; the weapon is held on the facing side
+// and thrust towards the facing while attacking. `alt` (the second skin) adds a glowing trim.
+void Body(Canvas& c, int x0, int y0, int cell, int dir, int f, const std::string& kind, const Json& fig, bool alt) {
+    const Color32 main = Rgb(fig["color"]);
+    const Color32 accent = fig.contains("accent") ? Rgb(fig["accent"]) : Shade(main, 0.6);
+    const Color32 dark = Shade(main, 0.55), skin = {236, 200, 160, 255}, white = {250, 250, 250, 255};
+    const std::string body = fig.value("body", "robe"), head = fig.value("head", "round"),
+                      weapon = fig.value("weapon", "none");
+    const double u = cell / 32.0;  // drawn at 32 units a cell
     const double angle = dir * kPi / 4.0;
-    const double dx = std::sin(angle), dy = -std::cos(angle);
-    const double bob = kind == "run" ? (f % 2 ? 1.0 : -1.0) : 0.0;
-    const double r = cell * 0.34 + (kind == "idle" ? (f % 2) : 0);
-    c.Disc(cx, cy + bob, r, colour);
-    if (alt) c.Ring(cx, cy + bob, r, 2, {255, 255, 255, 255});
-    c.Disc(cx + dx * r * 0.8, cy + bob + dy * r * 0.8, cell * 0.09, {30, 30, 30, 255});
-    if (kind == "atk")
-        for (int i = 0; i < 2 + 2 * f; ++i)
-            c.Disc(cx + dx * (r * 0.5 + i), cy + dy * (r * 0.5 + i), 1.2, {255, 255, 255, 255});
+    const double fx = std::sin(angle), fy = -std::cos(angle);
+    const double side = std::abs(fx) < 0.2 ? 1.0 : (fx > 0 ? 1.0 : -1.0);
+    const bool front = fy > 0.2, back = fy < -0.2;
+    const double bob = kind == "run" ? (f % 2 ? 1.0 : -1.0) * u : kind == "idle" ? (f % 2) * 0.5 * u : 0.0;
+    const double reach = kind == "atk" ? (f + 1) * 1.6 * u : 0.0;
+    const double cx = x0 + cell / 2.0, feet = y0 + cell - 4 * u;
+    auto X = [&](double v) { return cx + v * u; };
+    auto Y = [&](double v) { return feet - v * u + bob; };
+
+    if (body == "blob") {  // a slime: a wobbling dome
+        const double squash = kind == "run" ? (f % 2 ? 1.5 : -1.0) : 0.0;
+        for (int i = 0; i < 3; ++i) c.Disc(X(0), Y(7 - squash * 0.3), (10 + squash - i * 0.5) * u, main);
+        c.Box(static_cast<int>(X(-10 - squash)), static_cast<int>(Y(7)), static_cast<int>((20 + 2 * squash) * u),
+              static_cast<int>(6 * u), main);
+        c.Disc(X(-3), Y(12), 2.5 * u, Shade(main, 1.3));
+    } else if (body == "bat" || body == "wings") {  // a small body between flapping wings
+        const double flap = (f % 2 ? 6.0 : -2.0);
+        const double bodyR = body == "wings" ? 6.5 : 5.0;
+        c.Tri(X(-3), Y(14), X(-15), Y(14 + flap), X(-10), Y(8), accent);
+        c.Tri(X(3), Y(14), X(15), Y(14 + flap), X(10), Y(8), accent);
+        c.Disc(X(0), Y(13), bodyR * u, main);
+        if (body == "wings") c.Tri(X(-side * 4), Y(9), X(-side * 14), Y(4), X(-side * 3), Y(12), main);  // tail
+    } else if (body == "wraith") {  // a floating robe tapering to a point
+        c.Tri(X(-8), Y(18), X(8), Y(18), X(side * 2), Y(2 + (f % 2)), main);
+        c.Box(static_cast<int>(X(-7)), static_cast<int>(Y(22)), static_cast<int>(14 * u), static_cast<int>(5 * u),
+              main);
+    } else if (body == "golem") {  // a block of stone on stubby legs
+        c.Box(static_cast<int>(X(-7)), static_cast<int>(Y(5)), static_cast<int>(5 * u), static_cast<int>(5 * u), dark);
+        c.Box(static_cast<int>(X(2)), static_cast<int>(Y(5)), static_cast<int>(5 * u), static_cast<int>(5 * u), dark);
+        c.Box(static_cast<int>(X(-11)), static_cast<int>(Y(21)), static_cast<int>(22 * u), static_cast<int>(16 * u),
+              main);
+        c.Box(static_cast<int>(X(-8)), static_cast<int>(Y(15)), static_cast<int>(5 * u), static_cast<int>(3 * u),
+              accent);
+        c.Box(static_cast<int>(X(3)), static_cast<int>(Y(11)), static_cast<int>(5 * u), static_cast<int>(3 * u),
+              accent);
+    } else {  // a person: legs, then a robe, armour or tunic
+        const double stride = kind == "run" ? (f % 2 ? 2.0 : -2.0) : 0.0;
+        const double wide = body == "bulk" ? 1.35 : body == "small" ? 0.8 : 1.0;
+        c.Line(X(-3 * wide), Y(8), X(-3 * wide - stride), Y(1), 3 * u, dark);
+        c.Line(X(3 * wide), Y(8), X(3 * wide + stride), Y(1), 3 * u, dark);
+        if (body == "robe") {
+            c.Tri(X(-9), Y(3), X(9), Y(3), X(0), Y(20), main);
+            c.Box(static_cast<int>(X(-5)), static_cast<int>(Y(19)), static_cast<int>(10 * u), static_cast<int>(9 * u),
+                  main);
+        } else {
+            c.Box(static_cast<int>(X(-6 * wide)), static_cast<int>(Y(19)), static_cast<int>(12 * wide * u),
+                  static_cast<int>(12 * u), main);
+            c.Box(static_cast<int>(X(-6 * wide)), static_cast<int>(Y(10)), static_cast<int>(12 * wide * u),
+                  static_cast<int>(2 * u), accent);  // belt
+        }
+    }
+
+    // The head, unless the body carries its own.
+    const double headY = body == "golem" ? 24 : body == "blob" ? -100 : body == "bat" || body == "wings" ? 19 : 23;
+    const double headR = (body == "bat" ? 3.5 : body == "wings" ? 4.5 : 4.5) * u;
+    if (body != "blob") {
+        const Color32 face = head == "skull" ? white : head == "beast" || body == "golem" ? Shade(main, 1.15) : skin;
+        c.Disc(X(0), Y(headY), headR, back ? (head == "hood" ? accent : Shade(face, 0.8)) : face);
+        if (head == "hood") {
+            c.Ring(X(0), Y(headY), headR + 1.5 * u, 2.5 * u, accent);
+        } else if (head == "helm") {
+            c.Disc(X(0), Y(headY + 1.5), headR, accent);
+            c.Box(static_cast<int>(X(-4.5)), static_cast<int>(Y(headY)), static_cast<int>(9 * u),
+                  static_cast<int>(2 * u), dark);
+        } else if (head == "hat") {
+            c.Tri(X(-7), Y(headY + 2), X(7), Y(headY + 2), X(side * 3), Y(headY + 12), accent);
+        } else if (head == "spiky") {
+            for (int i = -1; i <= 1; ++i)
+                c.Tri(X(i * 3 - 2), Y(headY + 3), X(i * 3 + 2), Y(headY + 3), X(i * 3), Y(headY + 8), accent);
+        } else if (head == "crown") {
+            c.Box(static_cast<int>(X(-4)), static_cast<int>(Y(headY + 6)), static_cast<int>(8 * u),
+                  static_cast<int>(2 * u), {250, 210, 40, 255});
+        } else if (head == "horns" || head == "ears") {
+            const double tall = head == "horns" ? 7 : 4;
+            c.Tri(X(-4), Y(headY + 1), X(-2), Y(headY + 3), X(-7), Y(headY + tall), head == "horns" ? white : face);
+            c.Tri(X(4), Y(headY + 1), X(2), Y(headY + 3), X(7), Y(headY + tall), head == "horns" ? white : face);
+        }
+        if (!back) {  // eyes, shifted towards the facing
+            const Color32 eye =
+                head == "skull" || body == "wraith" ? Color32{120, 255, 160, 255} : Color32{20, 20, 30, 255};
+            const double ex = fx * 1.5;
+            if (front) {
+                c.Disc(X(ex - 1.8), Y(headY - 0.5), 0.9 * u, eye);
+                c.Disc(X(ex + 1.8), Y(headY - 0.5), 0.9 * u, eye);
+            } else {
+                c.Disc(X(side * 2.2), Y(headY - 0.5), 0.9 * u, eye);
+            }
+            if (head == "beast")
+                c.Box(static_cast<int>(X(-2)), static_cast<int>(Y(headY - 3)), static_cast<int>(4 * u),
+                      static_cast<int>(u), white);
+        }
+    } else if (!back) {
+        c.Disc(X(-3 + fx * 2), Y(9), 1.3 * u, {20, 20, 30, 255});
+        c.Disc(X(3 + fx * 2), Y(9), 1.3 * u, {20, 20, 30, 255});
+    }
+
+    // The weapon on the facing side, thrust towards the facing while attacking.
+    const double hx = X(side * 8) + fx * reach, hy = Y(13) + fy * reach;
+    const Color32 metal = {210, 215, 225, 255}, wood = {140, 90, 40, 255};
+    if (weapon == "bow") {
+        c.Ring(hx, hy, 6 * u, 1.6 * u, wood);
+        c.Line(hx - side * 0.5 * u, hy - 6 * u, hx - side * 0.5 * u, hy + 6 * u, 0.8 * u, white);
+        if (kind == "atk") c.Line(hx, hy, hx + fx * 8 * u, hy + fy * 8 * u, u, metal);
+    } else if (weapon == "staff") {
+        c.Line(hx, Y(2), hx, Y(24), 1.6 * u, wood);
+        c.Disc(hx + fx * reach * 0.3, Y(25), (2.5 + (kind == "atk" ? f * 0.6 : 0)) * u, accent);
+    } else if (weapon == "sword" || weapon == "spear" || weapon == "dagger" || weapon == "club") {
+        const double len = weapon == "spear" ? 14 : weapon == "dagger" ? 5 : 10;
+        const double tx = hx + (kind == "atk" ? fx : side * 0.3) * len * u,
+                     ty = hy + (kind == "atk" ? fy : -1) * len * u;
+        c.Line(hx, hy, tx, ty, (weapon == "club" ? 3 : 1.5) * u, weapon == "club" ? wood : metal);
+        if (weapon == "club") c.Disc(tx, ty, 2.8 * u, wood);
+        if (weapon == "spear")
+            c.Tri(tx - 2 * u, ty, tx + 2 * u, ty, tx + fx * 3 * u, ty + (kind == "atk" ? fy : -1) * 4 * u, metal);
+    } else if (weapon == "shield") {
+        c.Box(static_cast<int>(X(-side * 12) - 3 * u), static_cast<int>(Y(17)), static_cast<int>(6 * u),
+              static_cast<int>(9 * u), accent);
+        c.Line(hx, hy, hx + fx * (6 + reach) * u, hy + (kind == "atk" ? fy : -1) * 8 * u, 1.5 * u, metal);
+    } else if (weapon == "fist") {
+        c.Disc(hx, hy, 2.8 * u, accent);
+        c.Disc(X(-side * 8) - fx * reach * 0.5, Y(13), 2.5 * u, accent);
+    } else if (weapon == "orb") {
+        c.Disc(hx, hy - 3 * u, (3 + (kind == "atk" ? f : 0) * 0.7) * u, accent);
+        c.Disc(hx - u, hy - 4 * u, u, white);
+    } else if (weapon == "claws") {
+        for (int i = 0; i < 3; ++i)
+            c.Line(hx + i * u, hy, hx + i * u + fx * (3 + reach) * u, hy + fy * (3 + reach) * u, 0.8 * u, white);
+    }
+    if (alt) c.Ring(X(0), Y(headY > 0 ? headY : 8), headR + 3 * u, 1, {255, 255, 140, 255});
+    c.Outline(x0, y0, cell, cell, {22, 20, 30, 255});
+}
+
+// Figures are drawn at `figureCell` pixels a cell and shown at the size of `cell`.
+int FigureCell(const Json& art, int& pixelsPerUnit) {
+    const int cell = art["cell"];
+    const int figure = art.value("figureCell", cell);
+    pixelsPerUnit = 100 * figure / cell;
+    return figure;
 }
 
 void Heroes(Output& out, const Json& art) {
-    const int cell = art["cell"], frames = art["frames"], dirs = art["directions"];
+    int pixelsPerUnit = 100;
+    const int cell = FigureCell(art, pixelsPerUnit), frames = art["frames"], dirs = art["directions"];
     for (const Json& hero : art["heroes"]) {
         const std::string skin = hero["skin"];
         const int skins = hero["skins"];
         Atlas atlas(cell, cell, skins * 2 * dirs * frames);
+        atlas.pixelsPerUnit = pixelsPerUnit;
         Json anims = Json::array();
         for (int s = 1; s <= skins; ++s)
             for (const std::string kind : {"idle", "atk"})
@@ -157,7 +343,7 @@ void Heroes(Output& out, const Json& art) {
                     for (int f = 0; f < frames; ++f) {
                         names.push_back(clip + "_" + std::to_string(f));
                         auto [x, y] = atlas.Next(names.back());
-                        Body(atlas.canvas, x, y, cell, d, f, kind, Rgb(hero["color"]), s == 2);
+                        Body(atlas.canvas, x, y, cell, d, f, kind, hero, s == 2);
                     }
                     anims.push_back(Anim(clip, kind == "idle", 0.1, names));
                 }
@@ -180,10 +366,12 @@ void Heroes(Output& out, const Json& art) {
 }
 
 void Monsters(Output& out, const Json& art) {
-    const int cell = art["cell"], frames = art["frames"], dirs = art["directions"];
+    int pixelsPerUnit = 100;
+    const int cell = FigureCell(art, pixelsPerUnit), frames = art["frames"], dirs = art["directions"];
     for (const Json& m : art["monsters"]) {
         const std::string model = m["model"], clipName = m["clip"];
         Atlas atlas(cell, cell, 2 * dirs * frames);
+        atlas.pixelsPerUnit = pixelsPerUnit;
         Json anims = Json::array();
         for (const std::string kind : {"run", "atk"})
             for (int d = 0; d < dirs; ++d) {
@@ -192,7 +380,7 @@ void Monsters(Output& out, const Json& art) {
                 for (int f = 0; f < frames; ++f) {
                     names.push_back(clip + "_" + std::to_string(f));
                     auto [x, y] = atlas.Next(names.back());
-                    Body(atlas.canvas, x, y, cell, d, f, kind, Rgb(m["color"]), false);
+                    Body(atlas.canvas, x, y, cell, d, f, kind, m, false);
                 }
                 anims.push_back(Anim(clip, kind == "run", 0.1, names));
             }

@@ -59,7 +59,10 @@ void HeroCollection::UnregisterEvents() {
                     Act<int>(this, &HeroCollection::OnHeroChangeActive));
 }
 
-void HeroCollection::OnDispose() { UnregisterEvents(); }
+void HeroCollection::OnDispose() {
+    CancelSelection();
+    UnregisterEvents();
+}
 
 Hero* HeroCollection::ConstructEntity(int id) {
     // The views go on before the id, which loads the row.
@@ -109,11 +112,16 @@ void HeroCollection::OnWindowEvent(const Host::WindowEvent& event) {
             pointerDown = true;
             pointerPos = {event.x, event.y, 0.0f};
             break;
+        case Host::WindowEventType::PointerMove:
+            if (!IsPrimary(event)) break;
+            pointerPos = {event.x, event.y, 0.0f};
+            break;
         case Host::WindowEventType::PointerUp:
             if (!IsPrimary(event)) break;
             pointerUp = true;
             pointerPos = {event.x, event.y, 0.0f};
             break;
+        case Host::WindowEventType::PointerCancel: CancelSelection(); break;
         default: break;
     }
 }
@@ -124,6 +132,31 @@ void HeroCollection::SetTouchCamera(const Host::RenderCamera* camera, int width,
     screenHeight = height;
 }
 
+const Host::RenderCamera* HeroCollection::Camera() const {
+    if (touchCamera) return touchCamera;
+    const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    return world && world->MainCamera() ? &world->MainCamera()->renderCamera() : nullptr;
+}
+
+Host::Vector3 HeroCollection::CurrMouseWorldPos() const {
+    const Host::RenderCamera* camera = Camera();
+    if (!camera || screenWidth <= 0 || screenHeight <= 0) return Host::Vector3::zero();
+    Host::Vector3 world = camera->ScreenToWorldPoint(pointerPos, screenWidth, screenHeight);
+    world.z = 0.0f;
+    return world;
+}
+
+void HeroCollection::CancelSelection() {
+    pointerDown = pointerUp = false;
+    if (!selectedHero) return;
+    Hero* hero = selectedHero;
+    selectedHero = nullptr;
+    liftCancelled = true;
+    Engine::EventDispatcher::Global().DispatchEvent<bool, Hero*, Host::Vector3>(
+        Engine::EventDefine::STR_BATTLE_HERO_SELECTED, false, hero, Host::Vector3::zero());
+    liftCancelled = false;
+}
+
 void HeroCollection::Update(float delta) {
     EntityCollection<Hero>::Update(delta);
     const bool down = pointerDown;
@@ -131,11 +164,7 @@ void HeroCollection::Update(float delta) {
     pointerDown = pointerUp = false;
     auto& events = Engine::EventDispatcher::Global();
     if (down && !selectedHero && !(uiHitTest && uiHitTest(pointerPos.x, pointerPos.y))) {
-        const Host::RenderCamera* camera = touchCamera;
-        if (!camera) {
-            const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
-            if (world && world->MainCamera()) camera = &world->MainCamera()->renderCamera();
-        }
+        const Host::RenderCamera* camera = Camera();
         if (camera && screenWidth > 0 && screenHeight > 0) {
             const Host::Vector3 world = camera->ScreenToWorldPoint(pointerPos, screenWidth, screenHeight);
             const auto* list = GetEntities(BattleDataMgr::Instance()->OwnCamp());

@@ -39,6 +39,12 @@ public:
     // Whether a screen point lies over a UI widget; none: never.
     void SetUiHitTest(bool (*overUi)(float x, float y)) { uiHitTest = overUi; }
     Hero* SelectedHero() const { return selectedHero; }
+    // The pointer's last position in world units through the touch camera; zero without a camera.
+    Host::Vector3 CurrMouseWorldPos() const;
+    // Ends the current drag as a lift on no target (the touch was cancelled or the window lost focus).
+    void CancelSelection();
+    // True while the lift of a cancelled drag is being dispatched.
+    bool LiftCancelled() const { return liftCancelled; }
 
     void Update(float delta) override;
 
@@ -55,6 +61,7 @@ private:
     void OnHeroChangeActive(int camp);
     void Link(Hero& hero, int neighbourCell, const std::vector<Hero*>& heroes, std::vector<IFxEffect*>& links);
     void UnregisterEvents();
+    const Host::RenderCamera* Camera() const;
 
     std::mt19937 cellRandom{Seed};
     Hero* selectedHero = nullptr;
@@ -71,6 +78,7 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     bool (*uiHitTest)(float, float) = nullptr;
+    bool liftCancelled = false;
 
     std::vector<Hero*> scratch;
     std::vector<int> freeCells;

@@ -9,7 +9,7 @@
 
 namespace Host {
 class Transform;
-class Sprite;
+struct Sprite;
 }  // namespace Host
 
 namespace Quor {

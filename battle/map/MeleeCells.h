@@ -20,7 +20,7 @@
 namespace Host {
 class Transform;
 class Camera;
-class Sprite;
+struct Sprite;
 }  // namespace Host
 
 namespace Quor {

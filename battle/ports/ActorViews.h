@@ -29,6 +29,12 @@ public:
     virtual void SetPause(bool pause) = 0;
     // Appear state idle and the idle clip, forced.
     virtual void PlayIdle() {}
+    virtual void SetPlaySpeed(float /*speed*/) {}
+    virtual bool HasAnimation(const std::string& /*name*/) const { return false; }
+    // The caller's loop flag wins over the clip's own.
+    virtual void PlayAnimation(const std::string& /*name*/, bool /*loop*/) {}
+    // A non-looping clip showed its last frame; true without a picture.
+    virtual bool HasReachEnd() const { return true; }
 };
 
 class IRenderComponent {
@@ -40,11 +46,22 @@ public:
     virtual void SetActive(bool active) = 0;
     virtual void SetScale(float scale) = 0;
     virtual void SetPosition(const Host::Vector3& position) = 0;
+    // The last scale set.
+    virtual float Scale() const { return 1.0f; }
+    virtual void SetRotate(const Host::Quaternion& /*rotation*/) {}
+    // Sort order inside the render layer.
+    virtual void SetZOrder(int /*order*/) {}
+    // Draws the picture over the others of its layer; only hero views are asked.
+    virtual void BringToTop() {}
+    virtual void SetLevelRenderScale(float /*scale*/) {}
+    // The clip speed of the picture; 1 without one.
+    virtual float GetPlaySpeed() const { return 1.0f; }
 };
 
 class ISkinComponent {
 public:
     virtual ~ISkinComponent() = default;
+    virtual int CurrentSkinId() const { return 1; }
     // 1 the normal skin, 2 the alternative one.
     virtual void SwitchSkin(int skin) = 0;
 };

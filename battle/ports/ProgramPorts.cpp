@@ -7,6 +7,7 @@
 #include "battle/ports/BattleAlert.h"
 #include "engine/EngineLogger.h"
 #include "net/battle/BattleLinkPort.h"
+#include "presentation/ActorViewFactory.h"
 #include "presentation/TrajectoryViews.h"
 
 #include <cstdint>
@@ -154,6 +155,9 @@ BattleScenePorts ProgramPorts() {
     p.fx = &fx;
     p.alert = &alert;
     p.hud = &hud;
+    // Every actor gets the program's views: sprites for heroes and monsters, projectile and pitfall views.
+    p.heroViews = &MakeHeroViews;
+    p.monsterViews = &MakeMonsterViews;
     p.trajectoryViews = &Engine::MakeTrajectoryView;
     p.pitfallViews = &Engine::MakePitfallView;
     return p;

@@ -140,7 +140,8 @@ void GRoot::HandleEvent(const Host::WindowEvent& e) {
         case Host::WindowEventType::PointerDown: PointerDown(e.pointerId, root); break;
         case Host::WindowEventType::PointerMove: PointerMove(e.pointerId, root); break;
         case Host::WindowEventType::PointerUp: PointerUp(e.pointerId, root); break;
-        case Host::WindowEventType::Quit: CancelPointers(); break;
+        case Host::WindowEventType::Quit:
+        case Host::WindowEventType::PointerCancel: CancelPointers(); break;
     }
 }
 

@@ -85,6 +85,8 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
                     w.width = width_;
                     w.height = height_;
                     out.push_back(w);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.push_back({WindowEventType::PointerCancel});
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:

@@ -3,7 +3,8 @@
 
 namespace Host {
 
-enum class WindowEventType { Resize, PointerDown, PointerMove, PointerUp, Quit };
+// PointerCancel: every pointer is lifted without a release (focus lost, touch cancelled).
+enum class WindowEventType { Resize, PointerDown, PointerMove, PointerUp, Quit, PointerCancel };
 
 struct WindowEvent {
     WindowEventType type = WindowEventType::Quit;

@@ -71,9 +71,19 @@ TEST_F(BundlePixelTest, AGeneratedHeroSpriteDrawsInItsColours) {
     device->DrawMesh(mesh, 0, material, DeviceScenes::At(32, 24, 100), &white);
     auto pixel = [&](int x, int y) { return device->ReadPixels({x, y, 1, 1}).at(0); };
     EXPECT_EQ(pixel(32, 32), Host::Color32(214, 64, 52, 255));  // the body
-    EXPECT_EQ(pixel(40, 32), Host::Color32(30, 30, 30, 255));   // the facing mark, to the right
     EXPECT_EQ(pixel(17, 17).a, 0);                              // the cell's corner stays clear
     EXPECT_EQ(pixel(5, 5), Host::Color32(0, 0, 0, 0));          // outside the sprite
+    // The bow (wood) is held on the facing side, the right.
+    const std::vector<Host::Color32> all = device->ReadPixels({0, 0, W, H});
+    auto wood = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += all[static_cast<std::size_t>(y * W + x)] == Host::Color32(140, 90, 40, 255);
+        return n;
+    };
+    EXPECT_GT(wood(33, W), 3);
+    EXPECT_EQ(wood(0, 31), 0);
 }
 
 }  // namespace

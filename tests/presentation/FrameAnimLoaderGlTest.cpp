@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Host::Color32;
@@ -71,9 +73,19 @@ TEST_F(FrameAnimLoaderGlTest, ABundledHeroIsDrawnByTheSpriteRendererThroughTheSc
     EXPECT_TRUE(Host::Screenshot::Capture(*device, (folder / "hero.png").string()));
     auto pixel = [&](int x, int y) { return device->ReadPixels({x, y, 1, 1}).at(0); };
     EXPECT_EQ(pixel(32, 32), Color32(214, 64, 52, 255));  // the body in the generator's colour
-    EXPECT_EQ(pixel(40, 32), Color32(30, 30, 30, 255));   // the facing mark, to the right
-    EXPECT_EQ(pixel(24, 32), Color32(214, 64, 52, 255));  // no mark on the left
     EXPECT_EQ(pixel(5, 60), Color32(0, 0, 0, 255));       // the camera's background
+    // The bow (wood) is held on the facing side, the right; the figure is outlined.
+    const std::vector<Color32> all = device->ReadPixels({0, 0, W, H});
+    auto count = [&](Color32 c, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = x0; x < x1; ++x) n += all[static_cast<std::size_t>(y * W + x)] == c ? 1 : 0;
+        return n;
+    };
+    const Color32 wood(140, 90, 40, 255), ink(22, 20, 30, 255);
+    EXPECT_GT(count(wood, 33, W), 3);
+    EXPECT_EQ(count(wood, 0, 31), 0);
+    EXPECT_GT(count(ink, 0, W), 3);
     EXPECT_EQ(device->drawErrors(), 0u);
     renderer.Dispose();
 }

@@ -99,7 +99,7 @@ TEST_F(HUDElementsGlTest, DamageNumbersACriticalHitAndAHalfBarOverASprite) {
     // from the top) in the text's colour; between the strokes the hero shows through.
     ExpectPixel(*device, 51, 54, {255, 51, 51, 255}, "damage digit");
     ExpectPixel(*device, 64 + 11, 54, {255, 51, 51, 255}, "top stroke of the 5");
-    ExpectPixel(*device, 64, 34 + 12, {70, 170, 80, 255}, "the hero between the digits");
+    ExpectPixel(*device, 64, 52, {70, 170, 80, 255}, "the hero between the digits");  // its tunic
     // "Circle12" from x 28 at y 69: the ring untinted, the digits in the critical colour.
     ExpectPixel(*device, 40, 69 + 22, {255, 230, 0, 255}, "critical ring");
     ExpectPixel(*device, 52 + 16, 69 + 16, {255, 153, 0, 255}, "critical digit");

@@ -1,0 +1,167 @@
+// A drag and drop played end to end: a networked battle against the battle test server with the real
+// libHalvex.so in rules mode; heroes bought through the Lua export; pointer events handed to the program's
+// window path press on a hero, move and release on its twin; the merge line reaches the library, whose
+// command lines put the merged hero on the board.
+#include "app/SDKManager.h"
+#include "app/UIGameClient.h"
+#include "app/VersionManager.h"
+#include "battle/BattleScene.h"
+#include "battle/MainLogic.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "common/BattleServerProcess.h"
+#include "common/LogCapture.h"
+#include "common/NetFixture.h"
+#include "config/ConfigDataGroupBase.h"
+#include "engine/battleworld/BattleEntity.h"
+#include "host/Camera.h"
+#include "host/CommandLine.h"
+#include "host/GameObject.h"
+#include "presentation/BattlePresentation.h"
+#include "presentation/HeroDragComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using State = Quor::BaseBattleScene::BattleState;
+
+class HeroDragLibraryTest : public Testing::NetFixture {
+protected:
+    HeroDragLibraryTest() {
+        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
+        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
+        unsetenv("HALVEX_SCRIPT");
+        MainLogic::SetEntries(std::nullopt);
+        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
+        sdk.Init();
+        ResetVersionManager();
+        Engine::ConfigDataGroupBase::DisposeAll();
+        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
+        BattleDataMgr::ReleaseDisposed();
+        Lua("UserDataMgr = { data = { chief = { uid = 'player-1' } } } RoomDataMgr = { curRoomId = 'room' }");
+        // The scene's main camera, as the program has it: the battle turns touches into board points with it.
+        Host::GameObject* object = Host::GameObject::Create("Main Camera");
+        object->transform()->SetPosition({0, 0, -10});
+        camera = object->AddComponent<Host::Camera>(true);
+        camera->orthographicSize = 9.6f;
+        camera->aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    }
+    ~HeroDragLibraryTest() override {
+        unsetenv("HALVEX_SCRIPT");
+        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
+        MainLogic::Dispose();
+        BattleDataMgr::ReleaseDisposed();
+        Engine::ConfigDataGroupBase::DisposeAll();
+        ResetVersionManager();
+    }
+    static void ResetVersionManager() {
+        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
+            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
+    }
+    Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
+
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        auto last = Clock::now();
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const auto now = Clock::now();
+            Frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            TakeSent();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    // Two active own heroes of one id at star 1, or false.
+    static bool FindTwins(int camp, Quor::Hero*& a, Quor::Hero*& b) {
+        const auto* list = Engine::BattleEntity::Instance()->Heroes().GetEntities(camp);
+        for (std::size_t i = 0; list && i < list->size(); ++i)
+            for (std::size_t j = i + 1; j < list->size(); ++j) {
+                Quor::Hero* x = (*list)[i];
+                Quor::Hero* y = (*list)[j];
+                if (x->Enable() && y->Enable() && x->Id() == y->Id() && x->StarLevel == 1 && y->StarLevel == 1) {
+                    a = x;
+                    b = y;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    Host::WindowEvent Pointer(Host::WindowEventType type, const Host::Vector3& world) const {
+        const Host::Vector3 s = camera->renderCamera().WorldToScreenPoint(world, kWidth, kHeight);
+        Host::WindowEvent e;
+        e.type = type;
+        e.x = s.x;
+        e.y = s.y;
+        return e;
+    }
+    void Send(Host::WindowEventType type, const Host::Vector3& world) {
+        Engine::BattlePresentation::OnWindowEvent(Pointer(type, world), kWidth, kHeight);
+        Frame(1.0f / 60);
+    }
+
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+    Engine::SDKManager sdk;
+    Host::Camera* camera = nullptr;
+};
+
+TEST_F(HeroDragLibraryTest, DraggingAHeroOntoItsTwinSendsTheMergeAndTheLibraryPutsTheMergedHeroThere) {
+    Testing::BattleServerProcess server(
+        {"--tokens", "room", "--players", "2", "--idle", "1", "--seed", "4242", "--time-limit", "60"});
+    Testing::LogCapture log;
+    UI::UIGameClient::StartConnectBattle("127.0.0.1", server.Port(), 1);
+    ASSERT_NE(Scene(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Scene()->State() == State::Play; }, 15.0));
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->MainCamera(), camera);
+    const int camp = BattleDataMgr::Instance()->OwnCamp();
+    Quor::HeroCollection& heroes = world->Heroes();
+
+    // Buy until two heroes of one id stand on the board (the buys wait for energy when they must).
+    Quor::Hero* a = nullptr;
+    Quor::Hero* b = nullptr;
+    for (int buy = 0; buy < 12 && !FindTwins(camp, a, b); ++buy) {
+        const int before = heroes.GetCampActiveCount(camp);
+        UI::UIGameClient::BuyBattleHero();
+        RunUntil([&] { return heroes.GetCampActiveCount(camp) > before; }, 4.0);
+    }
+    ASSERT_TRUE(FindTwins(camp, a, b)) << heroes.GetCampActiveCount(camp) << " heroes, no two alike";
+    const int from = a->CellId, to = b->CellId;
+    const int id = a->Id();
+    RunUntil([] { return false; }, 0.4);  // the pop-ins end
+
+    Send(Host::WindowEventType::PointerDown, a->ViewPos);
+    ASSERT_EQ(heroes.SelectedHero(), a);
+    Send(Host::WindowEventType::PointerMove, {(a->ViewPos.x + b->ViewPos.x) / 2, (a->ViewPos.y + b->ViewPos.y) / 2, 0});
+    Send(Host::WindowEventType::PointerMove, b->ViewPos);
+    EXPECT_NEAR(a->ViewPos.x, b->ViewPos.x, 0.05f);
+    EXPECT_EQ(a->GetComponent<Quor::HeroDragComponent>()->colliderHero, b);
+    Send(Host::WindowEventType::PointerUp, b->ViewPos);
+    EXPECT_EQ(MainLogic::LastCmdLine(), Util::Format("2,{0},{1},{2}", camp, from, to));
+
+    // The library's lines: both heroes go, a two-star hero of that id stands on the target cell.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            Quor::Hero* merged = heroes.FindByCellId(camp, to);
+            return merged && merged->StarLevel == 2;
+        },
+        5.0));
+    Quor::Hero* merged = heroes.FindByCellId(camp, to);
+    EXPECT_EQ(merged->Id(), id);
+    EXPECT_EQ(heroes.FindByCellId(camp, from), nullptr);
+    EXPECT_FALSE(log.Has(Host::LogType::Error, "process cmd error"));
+}
+
+}  // namespace
