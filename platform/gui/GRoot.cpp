@@ -141,6 +141,9 @@ void GRoot::HandleEvent(const Host::WindowEvent& e) {
         case Host::WindowEventType::PointerMove: PointerMove(e.pointerId, root); break;
         case Host::WindowEventType::PointerUp: PointerUp(e.pointerId, root); break;
         case Host::WindowEventType::Quit: CancelPointers(); break;
+        case Host::WindowEventType::KeyDown:
+        case Host::WindowEventType::KeyUp:
+        case Host::WindowEventType::Text: break;  // the UI takes no keyboard input
     }
 }
 
