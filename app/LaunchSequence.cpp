@@ -15,6 +15,7 @@
 #include "engine/Localization.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
+#include "imgui/LogViewer.h"
 
 LaunchSequence::LaunchSequence() = default;
 
@@ -30,7 +31,11 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
     InitUIBackstage();
     if (!isRestart) {
         Engine::GameInstance::Instance()->Start();
-        if (showLogViewer) Engine::EngineLogger::Log("LaunchSequence: no in-game log viewer on this build");
+        if (showLogViewer && !DebugGui::LogViewer::Find()) {
+            DebugGui::LogViewer::Create();
+            Engine::EngineLogger::LogFormat("LaunchSequence: log viewer {0} (F1 or ` opens it)",
+                                            DebugGui::LogViewer::kObjectName);
+        }
     }
     uiClient_ = std::make_unique<UI::UIGameClient>();
     completions_.Combine(done);

@@ -1,6 +1,7 @@
 // The program: the first scene holds the launcher; the frame loop runs until quit, an interrupt,
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
+#include "app/QuorScene.h"
 #include "battle/BattleScene.h"
 #include "battle/ports/ProgramPorts.h"
 #include "engine/EngineLauncher.h"
@@ -21,7 +22,9 @@
 #include "host/Renderer.h"
 #include "host/Screen.h"
 #include "host/Screenshot.h"
+#include "host/Time.h"
 #include "host/WindowEvent.h"
+#include "imgui/Overlay.h"
 #include "net/battle/BattleTestSettings.h"
 #include "presentation/BattlePresentation.h"
 
@@ -79,7 +82,13 @@ int main(int argc, char** argv) {
     Engine::BattlePresentation presentation;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
-        Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
+        if (options.sandbox.empty()) {
+            Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>(options.logViewer);
+        } else {
+            // A developer sandbox in place of the start-up sequence: no server, no Lua UI.
+            Engine::GameInstance::Instance()->Start();
+            Host::GameObject::Create("QuorScene")->AddComponent<Quor::QuorScene>();
+        }
         // The scene's main camera, kept across scene changes: the worlds find it as their main
         // camera, and the battle's sprite renderer attaches its command buffer to it. Half the
         // design height of 1920 pixels at 100 pixels per unit until a scene fits it.
@@ -110,7 +119,8 @@ int main(int argc, char** argv) {
                 inDirectBattle = direct;
             }
             if (!device) return;
-            for (const Host::WindowEvent& event : device->PollEvents()) {
+            // The debug GUI takes keys and the pointer over its panels; the rest goes to the game.
+            for (const Host::WindowEvent& event : DebugGui::Overlay::Instance().Feed(device->PollEvents())) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
                 Gui::GRoot::inst().HandleEvent(event);
             }
@@ -129,6 +139,12 @@ int main(int argc, char** argv) {
                 if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
                     Engine::EngineLogger::LogErrorFormat("UI not drawn: {0}", e.what());
             }
+            try {
+                DebugGui::Overlay::Instance().Frame(*device, Host::Time::deltaTime());
+            } catch (const std::exception& e) {
+                if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
+                    Engine::EngineLogger::LogErrorFormat("Debug GUI not drawn: {0}", e.what());
+            }
             const bool last = options.frames > 0 && frame >= options.frames;
             if (!options.screenshot.empty() && (last || Host::Application::IsQuitRequested())) {
                 captured = Host::Screenshot::Capture(*device, options.screenshot);
@@ -138,6 +154,7 @@ int main(int argc, char** argv) {
         });
         loop.Run(options.frames);
     }
+    DebugGui::Overlay::Instance().Shutdown();
     if (!options.screenshot.empty() && !captured) {
         Engine::EngineLogger::LogErrorFormat("No screenshot written to {0}", options.screenshot);
     }

@@ -13,13 +13,17 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot" ||
-                                arg == "--direct-battle";
+                                arg == "--direct-battle" || arg == "--sandbox";
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
         }
         if (arg == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (arg == "--log-viewer") {
+            options.logViewer = true;
             continue;
         }
         if (!takesValue) {
@@ -35,6 +39,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             options.dataPath = value;
         } else if (arg == "--packaged") {
             options.packagedPath = value;
+        } else if (arg == "--sandbox") {
+            if (value != "battle") {
+                options.error = "--sandbox needs a sandbox name (battle): " + value;
+                return options;
+            }
+            options.sandbox = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
         } else if (arg == "--direct-battle") {
@@ -91,6 +101,10 @@ const char* CommandLine::Usage() {
            "  --direct-battle HOST:PORT\n"
            "                    start straight into a direct battle on that battle server, play it\n"
            "                    to its end, then quit (a developer option)\n"
+           "  --log-viewer      the in-game log viewer with the debug console (F1 or ` opens it;\n"
+           "                    a developer option)\n"
+           "  --sandbox battle  a local battle with a debug panel in place of the start-up sequence;\n"
+           "                    no server, battle library or Lua UI (a developer option)\n"
            "  --help            this text\n";
 }
 

@@ -15,8 +15,10 @@ struct CommandLine {
     std::string screenshot;        // --screenshot FILE: write the last frame drawn to FILE as PNG
     std::string directBattleHost;  // --direct-battle HOST:PORT: the direct battle's server, empty for none
     int directBattlePort = 0;
-    bool help = false;  // --help
-    std::string error;  // set for an unknown option or a bad value; nothing else is then applied
+    bool logViewer = false;  // --log-viewer: the in-game log viewer with the debug console (off by default)
+    std::string sandbox;     // --sandbox NAME: a developer sandbox scene in place of the start-up sequence
+    bool help = false;       // --help
+    std::string error;       // set for an unknown option or a bad value; nothing else is then applied
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static CommandLine Parse(int argc, char** argv);
