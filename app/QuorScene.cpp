@@ -60,7 +60,7 @@ std::unique_ptr<Engine::BattleEntity> QuorScene::BuildWorld() {
         player.HeroLev = {5, 5, 5, 5, 5};
         roster.push_back(player);
     }
-    data->SetSelfIdUser(0);
+    data->selfPsUser.assign(1, '0');  // the own platform user
     data->SetBattleData(roster, 1024);
     data->battleState = MsgBattleState::Start;
 

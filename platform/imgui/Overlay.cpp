@@ -40,7 +40,6 @@ void Overlay::EnsureContext() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written beside the program
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     io.KeyMap[ImGuiKey_Enter] = KeyIndex(Host::Key::Return);
     io.KeyMap[ImGuiKey_KeyPadEnter] = KeyIndex(Host::Key::Return);
     io.KeyMap[ImGuiKey_Backspace] = KeyIndex(Host::Key::Backspace);
