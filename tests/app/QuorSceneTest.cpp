@@ -1,8 +1,15 @@
 // The battle sandbox: its panel's state machine over a local battle world on the PVP terrain.
 #include "app/QuorScene.h"
 
+#include "app/QuorTest.h"
 #include "app/SDKManager.h"
 #include "app/VersionManager.h"
+#include "battle/actors/Hero.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/Monster.h"
+#include "battle/actors/MonsterCollection.h"
+#include "battle/actors/Summoner.h"
+#include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "config/ConfigDataGroupBase.h"
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -74,15 +82,24 @@ TEST_F(QuorSceneTest, EachStateAnswersOnlyTheButtonsItShows) {
         Button button;
         State to;
     } cases[] = {
-        {State::Play, Button::Pause, State::Pause},         {State::Play, Button::Stop, State::Stop},
-        {State::Play, Button::Rollback, State::Rollback},   {State::Play, Button::Playback, State::Playback},
-        {State::Play, Button::Play, State::Play},           {State::Play, Button::Start, State::Play},
-        {State::Play, Button::Forward, State::Play},        {State::Pause, Button::Play, State::Play},
-        {State::Pause, Button::Stop, State::Pause},         {State::Pause, Button::Rollback, State::Pause},
-        {State::Rollback, Button::Play, State::Play},       {State::Rollback, Button::Back, State::Rollback},
-        {State::Rollback, Button::Forward, State::Rollback}, {State::Rollback, Button::Pause, State::Rollback},
-        {State::Playback, Button::Play, State::Playback},   {State::Playback, Button::Pause, State::Playback},
-        {State::Stop, Button::Play, State::Stop},           {State::Stop, Button::Start, State::Stop},
+        {State::Play, Button::Pause, State::Pause},
+        {State::Play, Button::Stop, State::Stop},
+        {State::Play, Button::Rollback, State::Rollback},
+        {State::Play, Button::Playback, State::Playback},
+        {State::Play, Button::Play, State::Play},
+        {State::Play, Button::Start, State::Play},
+        {State::Play, Button::Forward, State::Play},
+        {State::Pause, Button::Play, State::Play},
+        {State::Pause, Button::Stop, State::Pause},
+        {State::Pause, Button::Rollback, State::Pause},
+        {State::Rollback, Button::Play, State::Play},
+        {State::Rollback, Button::Back, State::Rollback},
+        {State::Rollback, Button::Forward, State::Rollback},
+        {State::Rollback, Button::Pause, State::Rollback},
+        {State::Playback, Button::Play, State::Playback},
+        {State::Playback, Button::Pause, State::Playback},
+        {State::Stop, Button::Play, State::Stop},
+        {State::Stop, Button::Start, State::Stop},
     };
     for (const auto& c : cases) {
         QuorScene fresh;
@@ -103,7 +120,8 @@ TEST_F(QuorSceneTest, EachStateAnswersOnlyTheButtonsItShows) {
         }
         ASSERT_EQ(fresh.playState(), c.from) << QuorScene::StateName(c.from);
         fresh.Press(c.button);
-        EXPECT_EQ(fresh.playState(), c.to) << QuorScene::StateName(c.from) << " + button " << static_cast<int>(c.button);
+        EXPECT_EQ(fresh.playState(), c.to)
+            << QuorScene::StateName(c.from) << " + button " << static_cast<int>(c.button);
     }
 }
 
@@ -161,6 +179,57 @@ TEST_F(QuorSceneTest, AfterStopTheWorldIsGoneAndTheViewsNoLongerUpdate) {
     EXPECT_EQ(scene.viewUpdates(), updates);
     scene.Press(Button::Play);
     EXPECT_EQ(scene.playState(), State::Stop);
+}
+
+TEST_F(QuorSceneTest, TheSpawnerFillsTheBoardAndStopsWhenItIsFull) {
+    Quor::QuorTest spawner;
+    Engine::BattleEntity* world = scene.world();
+    std::set<int> cells;
+    for (int i = 0; i < 100; ++i) {
+        Quor::Hero* hero = spawner.CreateHero(0, 3001);
+        if (!hero) break;
+        EXPECT_EQ(hero->InstanceId(), i);
+        EXPECT_EQ(hero->StarLevel, 1);
+        EXPECT_TRUE(cells.insert(hero->CellId).second) << "cell " << hero->CellId << " used twice";
+    }
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(world->Heroes().RandomCellId(0), -1);
+    const int heroes = world->Heroes().Count();
+    EXPECT_EQ(heroes, static_cast<int>(cells.size()));
+    EXPECT_EQ(spawner.CreateHero(0, 3000), nullptr);  // a full board creates nothing
+    EXPECT_EQ(world->Heroes().Count(), heroes);
+    // The other camp's board is still free.
+    EXPECT_NE(spawner.CreateHero(1, 3000), nullptr);
+
+    // Monsters start at the head of their lane and walk 50 on each logic frame.
+    spawner.Start();
+    Quor::Monster* monster = spawner.CreateMonster(1, 100001);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->Hp, 2000);
+    const int before = monster->MoveDist();
+    PlayTo(world->FrameRate() + 3);
+    EXPECT_EQ(monster->MoveDist(), before + 150);
+}
+
+TEST_F(QuorSceneTest, KillSummonerRanksTheFirstUnrankedOtherPlayerOnly) {
+    Quor::QuorTest spawner;
+    Engine::BattleEntity* world = scene.world();
+    Quor::Summoner* other = world->Summoners().FindByCamp(1);
+    ASSERT_NE(other, nullptr);
+    // With both camps kept alive, nobody is a candidate.
+    spawner.KillSummoner();
+    EXPECT_EQ(other->Ranking, 0);
+    spawner.aliveCamp = {0};
+    spawner.Start();
+    EXPECT_EQ(other->Life, 1);  // camps below 25 keep one life
+    spawner.KillSummoner();
+    EXPECT_EQ(other->Ranking, 36);
+    EXPECT_EQ(other->KillerCamp, 0);
+    // Everyone else is ranked: nothing more happens.
+    other->SetRanking(2, 0);
+    spawner.KillSummoner();
+    EXPECT_EQ(other->Ranking, 2);
+    EXPECT_EQ(world->Summoners().FindByCamp(0)->Ranking, 0);
 }
 
 }  // namespace

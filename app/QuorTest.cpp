@@ -1,0 +1,100 @@
+#include "app/QuorTest.h"
+
+#include "battle/actors/Hero.h"
+#include "battle/actors/HeroCollection.h"
+#include "battle/actors/Monster.h"
+#include "battle/actors/MonsterCollection.h"
+#include "battle/actors/Summoner.h"
+#include "battle/actors/SummonerCollection.h"
+#include "battle/data/BattleDataMgr.h"
+#include "battle/map/MeleeCells.h"
+#include "engine/EngineLogger.h"
+#include "engine/battleworld/BattleEntity.h"
+
+#include <random>
+
+namespace Quor {
+
+QuorTest::~QuorTest() { OnDestroy(); }
+
+void QuorTest::Start() {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return;
+    for (const BattleDataMgr::HEROINFO& info : BattleDataMgr::Instance()->HeroesInfo) {
+        const int camp = static_cast<int>(info.Camp);
+        if (aliveCamp.count(camp)) continue;
+        if (Summoner* summoner = world->Summoners().FindByCamp(camp)) summoner->SetLife(camp < 25 ? 1 : 2);
+    }
+    world->OnTickFrameRate.Combine(Util::Delegate<void(int)>(this, &QuorTest::OnFrame));
+    subscribed_ = true;
+}
+
+void QuorTest::OnDestroy() {
+    if (!subscribed_) return;
+    subscribed_ = false;
+    if (Engine::BattleEntity* world = Engine::BattleEntity::Instance())
+        world->OnTickFrameRate.Remove(Util::Delegate<void(int)>(this, &QuorTest::OnFrame));
+}
+
+void QuorTest::OnFrame(int /*frame*/) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return;
+    for (int camp : {0, 1}) {
+        std::vector<Monster*> monsters;
+        if (!world->Monsters().GetActiveEntities(camp, monsters)) continue;
+        for (Monster* monster : monsters) monster->SetMoveDist(monster->MoveDist() + 50);
+    }
+}
+
+void QuorTest::CreateEntity() {
+    static std::mt19937 random{std::random_device{}()};
+    switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+        case 0: CreateMonster(0, 100001); break;
+        case 1: CreateHero(0, 3001); break;
+        case 2: CreateHero(0, 3000); break;
+        case 3: CreateHero(0, 2004); break;
+        default: CreateMonster(0, 901001); break;
+    }
+}
+
+Monster* QuorTest::CreateMonster(int camp, int id) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return nullptr;
+    Monster* monster = world->Monsters().Create(id, camp, true);
+    if (!monster) return nullptr;
+    monster->SetInstanceId(mInstanceId++);
+    monster->InitInfo(0, 2000, 0);
+    monster->Start();
+    return monster;
+}
+
+Hero* QuorTest::CreateHero(int camp, int id) {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return nullptr;
+    const int cell = world->Heroes().RandomCellId(camp);
+    if (cell < 0) return nullptr;
+    Hero* hero = world->Heroes().Create(id, camp, true);
+    if (!hero) return nullptr;
+    hero->SetInstanceId(hInstanceId++);
+    hero->SetCellId(cell);
+    hero->StarLevel = 1;
+    hero->StrengthLevel = 0;
+    hero->Start();
+    return hero;
+}
+
+void QuorTest::KillSummoner() {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return;
+    for (const BattleDataMgr::HEROINFO& info : BattleDataMgr::Instance()->HeroesInfo) {
+        const int camp = static_cast<int>(info.Camp);
+        if (aliveCamp.count(camp)) continue;
+        Summoner* summoner = world->Summoners().FindByCamp(camp);
+        if (!summoner || summoner->Ranking > 0) continue;
+        summoner->SetRanking(36, 0);
+        if (MeleeCells* cells = world->MeleeCells()) cells->SetSelectedFlag(camp);
+        return;
+    }
+}
+
+}  // namespace Quor
