@@ -126,6 +126,12 @@ void QuorScene::SetSlider(float value) {
     testCurrFrameRate_ = static_cast<int>(std::lround(clamped));
 }
 
+std::optional<QuorScene::Rect> QuorScene::ButtonRect(const std::string& label) const {
+    const auto it = buttonRects_.find(label);
+    if (it == buttonRects_.end()) return std::nullopt;
+    return it->second;
+}
+
 void QuorScene::Step(float deltaSeconds) {
     Engine::BattleEntity* w = world_.get();
     switch (playState_) {
@@ -172,6 +178,7 @@ void QuorScene::OnDestroy() {
 }
 
 void QuorScene::DrawPanel() {
+    buttonRects_.clear();
     if (!enableGui) return;
     const Engine::BattleEntity* w = world_.get();
     const int frame = w ? w->FrameRate() : 0;
@@ -212,7 +219,10 @@ void QuorScene::DrawPanel() {
     ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 25);
     const float width = ImGui::GetContentRegionAvail().x;
     auto button = [&](const char* label, Button b, float w2 = 0) {
-        if (ImGui::Button(label, {w2 > 0 ? w2 : width, 80})) Press(b);
+        const bool pressed = ImGui::Button(label, {w2 > 0 ? w2 : width, 80});
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        buttonRects_[label] = {min.x, min.y, max.x - min.x, max.y - min.y};
+        if (pressed) Press(b);
     };
     switch (playState_) {
         case PlayState::None: button("Start", Button::Start); break;

@@ -4,7 +4,9 @@
 // draws through the debug GUI; the state machine is reachable without it (Press, SetSlider).
 #include "host/Behaviour.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -42,6 +44,13 @@ public:
     // How many times the views were updated with the world (they stop with the world after "Stop").
     int viewUpdates() const { return viewUpdates_; }
 
+    // Where the last panel frame put a button, in window pixels from the top left; nothing when it
+    // was not shown.
+    struct Rect {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Rect> ButtonRect(const std::string& label) const;
+
     bool enableGui = true;
 
     // A world like a real battle's: the made-up roster of two players and the PVP terrain. Null (logged)
@@ -62,6 +71,7 @@ private:
     int testMaxFrameRate_ = -1;
     int viewUpdates_ = 0;
     int panelId_ = 0;
+    std::map<std::string, Rect> buttonRects_;
 };
 
 }  // namespace Quor
