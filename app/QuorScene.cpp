@@ -1,5 +1,8 @@
 #include "app/QuorScene.h"
 
+#include "app/MapGridGizmos.h"
+#include "app/ResDefine.h"
+#include "app/ResourceManager.h"
 #include "app/VersionManager.h"
 #include "battle/BattleScene.h"
 #include "battle/actors/HeroCollection.h"
@@ -9,9 +12,13 @@
 #include "battle/map/MapData.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
+#include "engine/ShaderMgr.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
+#include "host/Asset.h"
+#include "host/GameObject.h"
 #include "host/Time.h"
+#include "host/Transform.h"
 #include "imgui/Overlay.h"
 
 #include <imgui.h>
@@ -159,9 +166,30 @@ void QuorScene::Step(float deltaSeconds) {
     }
 }
 
+void QuorScene::Awake() {
+    // The application frame, the bundle manifests as packaged, and the shaders.
+    Engine::GameInstance* game = Engine::GameInstance::Instance();
+    game->Start();
+    if (Engine::ResourceManager* resources = game->ResourceManager()) resources->InitManifest();
+    Engine::ShaderMgr::Instance()->Precache();
+}
+
 void QuorScene::Start() {
     playState_ = PlayState::None;
     if (!world_) world_ = BuildWorld();
+    // The terrain's model, with its lanes and cells drawn as gizmos.
+    if (Engine::ResourceManager* resources = Engine::GameInstance::Instance()->ResourceManager()) {
+        const std::string terrain =
+            BattleDataMgr::Instance()->BattleType() == static_cast<int>(BattleType::PVE) ? "PVEMap1" : "PVPMap1";
+        if (auto prefab = std::dynamic_pointer_cast<Host::Prefab>(
+                resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, terrain))) {
+            mapObject_ = prefab->Instantiate();
+            if (Host::Transform* grid = mapObject_ ? mapObject_->transform()->Find("MapGrid") : nullptr)
+                grid->gameObject()->AddComponent<MapGridGizmos>();
+        } else {
+            Engine::EngineLogger::LogWarningFormat("Sandbox: no terrain model {0}", terrain);
+        }
+    }
     playState_ = PlayState::Start;
     panelId_ = DebugGui::Overlay::Instance().AddPanel([this] { DrawPanel(); });
 }
@@ -174,6 +202,8 @@ void QuorScene::Update() {
 
 void QuorScene::OnDestroy() {
     DebugGui::Overlay::Instance().RemovePanel(panelId_);
+    if (mapObject_) Host::GameObject::Destroy(mapObject_);
+    mapObject_ = nullptr;
     SetWorld(nullptr);
 }
 

@@ -12,6 +12,9 @@
 namespace Engine {
 class BattleEntity;
 }
+namespace Host {
+class GameObject;
+}
 
 namespace Quor {
 
@@ -58,6 +61,7 @@ public:
     static std::unique_ptr<Engine::BattleEntity> BuildWorld();
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -71,6 +75,7 @@ private:
     int testMaxFrameRate_ = -1;
     int viewUpdates_ = 0;
     int panelId_ = 0;
+    Host::GameObject* mapObject_ = nullptr;  // the terrain model; the scene owns it
     std::map<std::string, Rect> buttonRects_;
 };
 

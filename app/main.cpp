@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
             Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>(options.logViewer);
         } else {
             // A developer sandbox in place of the start-up sequence: no server, no Lua UI.
-            Engine::GameInstance::Instance()->Start();
             Host::GameObject::Create("QuorScene")->AddComponent<Quor::QuorScene>();
         }
         // The scene's main camera, kept across scene changes: the worlds find it as their main
