@@ -10,6 +10,8 @@
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "battle/map/MapData.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigHeroUnit.pb.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/ShaderMgr.h"
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace Quor {
@@ -33,6 +36,7 @@ QuorScene::QuorScene() = default;
 QuorScene::~QuorScene() {
     DebugGui::Overlay::Instance().RemovePanel(panelId_);
     if (world_) world_->Dispose();
+    if (portsInstalled_ && &RunningPorts() == &ports_) SetRunningPorts(nullptr);
 }
 
 const char* QuorScene::StateName(PlayState state) {
@@ -133,12 +137,6 @@ void QuorScene::SetSlider(float value) {
     testCurrFrameRate_ = static_cast<int>(std::lround(clamped));
 }
 
-std::optional<QuorScene::Rect> QuorScene::ButtonRect(const std::string& label) const {
-    const auto it = buttonRects_.find(label);
-    if (it == buttonRects_.end()) return std::nullopt;
-    return it->second;
-}
-
 void QuorScene::Step(float deltaSeconds) {
     Engine::BattleEntity* w = world_.get();
     switch (playState_) {
@@ -161,9 +159,39 @@ void QuorScene::Step(float deltaSeconds) {
         default: break;
     }
     if (w) {
-        w->UpdateRender(deltaSeconds);
+        UpdateViews(deltaSeconds);
         ++viewUpdates_;
     }
+}
+
+void QuorScene::Precache() {
+    if (bPreCached || !portsInstalled_) return;
+    bPreCached = true;
+    IBattleAssets* assets = ports_.assets;
+    ISpriteRenderer* renderer = ports_.renderer;
+    if (!assets || !renderer) return;
+    std::set<std::string> skins;
+    for (const BattleDataMgr::HEROINFO& info : BattleDataMgr::Instance()->HeroesInfo)
+        for (std::uint32_t id : info.HeroTypeId) {
+            const auto* hero = Engine::ConfigDataGroup<Config::ConfigHeroUnit>::Instance()->Get(static_cast<int>(id));
+            if (!hero || hero->actorskin().empty() || !skins.insert(hero->actorskin()).second) continue;
+            if (assets->LoadHeroModel(hero->actorskin())) renderer->AddToLayer("RL_Hero", hero->actorskin());
+        }
+    for (const char* atlas : {"Boss", "Monsters"})
+        if (assets->LoadMonsterAtlas(atlas)) renderer->AddToLayer("RL_Monster", atlas);
+    for (const char* atlas : {"Common", "Common2", "Common3", "Common4", "Common5"})
+        if (assets->LoadEffectAtlas(atlas)) renderer->AddToLayer("RL_Effect", atlas);
+}
+
+void QuorScene::UpdateViews(float deltaSeconds) {
+    world_->UpdateRender(deltaSeconds);
+    if (!portsInstalled_) return;
+    // As the battle scene does, without the alert overlay.
+    for (IScenePool* pool : {ports_.effects, ports_.particles})
+        if (pool) pool->Update(deltaSeconds);
+    if (ports_.renderer) ports_.renderer->LateUpdate(deltaSeconds);
+    for (IScenePool* pool : {ports_.hudText, ports_.hudProgress, ports_.hudImage, ports_.uiEffects})
+        if (pool) pool->Update(deltaSeconds);
 }
 
 void QuorScene::Awake() {
@@ -176,6 +204,15 @@ void QuorScene::Awake() {
 
 void QuorScene::Start() {
     playState_ = PlayState::None;
+    // The actors reach the presentation through the running ports: the program's, without a server
+    // link or the Lua UI.
+    ports_ = BaseBattleScene::GetDefaultPorts();
+    ports_.link = nullptr;
+    ports_.lua = nullptr;
+    SetRunningPorts(&ports_);
+    portsInstalled_ = true;
+    if (ports_.renderer) ports_.renderer->Create();
+    if (ports_.assets) ports_.assets->LoadHudPackage();
     if (!world_) world_ = BuildWorld();
     // The terrain's model, with its lanes and cells drawn as gizmos.
     if (Engine::ResourceManager* resources = Engine::GameInstance::Instance()->ResourceManager()) {
@@ -195,6 +232,7 @@ void QuorScene::Start() {
 }
 
 void QuorScene::Update() {
+    Precache();
     // The application frame first (timers), then the world and its views.
     if (Engine::GameInstance::HasInstance()) Engine::GameInstance::Instance()->Tick();
     Step(Host::Time::deltaTime());
@@ -202,13 +240,22 @@ void QuorScene::Update() {
 
 void QuorScene::OnDestroy() {
     DebugGui::Overlay::Instance().RemovePanel(panelId_);
+    SetWorld(nullptr);
+    if (portsInstalled_) {
+        for (IScenePool* pool : {ports_.effects, ports_.particles})
+            if (pool) pool->Dispose();
+        if (ports_.renderer) ports_.renderer->Dispose();
+        for (IScenePool* pool : {ports_.hudText, ports_.hudProgress, ports_.hudImage, ports_.uiEffects})
+            if (pool) pool->Dispose();
+        if (&RunningPorts() == &ports_) SetRunningPorts(nullptr);
+        portsInstalled_ = false;
+    }
     if (mapObject_) Host::GameObject::Destroy(mapObject_);
     mapObject_ = nullptr;
     SetWorld(nullptr);
 }
 
 void QuorScene::DrawPanel() {
-    buttonRects_.clear();
     if (!enableGui) return;
     const Engine::BattleEntity* w = world_.get();
     const int frame = w ? w->FrameRate() : 0;
@@ -250,8 +297,7 @@ void QuorScene::DrawPanel() {
     const float width = ImGui::GetContentRegionAvail().x;
     auto button = [&](const char* label, Button b, float w2 = 0) {
         const bool pressed = ImGui::Button(label, {w2 > 0 ? w2 : width, 80});
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        buttonRects_[label] = {min.x, min.y, max.x - min.x, max.y - min.y};
+        DebugGui::Overlay::Instance().NoteLastItem(label);
         if (pressed) Press(b);
     };
     switch (playState_) {

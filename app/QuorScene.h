@@ -2,6 +2,7 @@
 // The battle sandbox: a local battle world on the PVP terrain with a debug panel to start, pause, stop,
 // roll back and play back the world. It needs no server, no battle library and no Lua UI. The panel
 // draws through the debug GUI; the state machine is reachable without it (Press, SetSlider).
+#include "battle/ports/BattleScenePorts.h"
 #include "host/Behaviour.h"
 
 #include <map>
@@ -47,13 +48,6 @@ public:
     // How many times the views were updated with the world (they stop with the world after "Stop").
     int viewUpdates() const { return viewUpdates_; }
 
-    // Where the last panel frame put a button, in window pixels from the top left; nothing when it
-    // was not shown.
-    struct Rect {
-        float x = 0, y = 0, width = 0, height = 0;
-    };
-    std::optional<Rect> ButtonRect(const std::string& label) const;
-
     bool enableGui = true;
 
     // A world like a real battle's: the made-up roster of two players and the PVP terrain. Null (logged)
@@ -68,15 +62,20 @@ protected:
 
 private:
     void DrawPanel();
+    void Precache();
+    void UpdateViews(float deltaSeconds);
 
     std::unique_ptr<Engine::BattleEntity> world_;
     PlayState playState_ = PlayState::None;
     int testCurrFrameRate_ = -1;
     int testMaxFrameRate_ = -1;
     int viewUpdates_ = 0;
+    // The program's presentation, without the battle link and the Lua UI.
+    BattleScenePorts ports_;
+    bool portsInstalled_ = false;
+    bool bPreCached = false;
     int panelId_ = 0;
     Host::GameObject* mapObject_ = nullptr;  // the terrain model; the scene owns it
-    std::map<std::string, Rect> buttonRects_;
 };
 
 }  // namespace Quor

@@ -10,6 +10,9 @@
 #include "battle/map/MeleeCells.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "imgui/Overlay.h"
+
+#include <imgui.h>
 
 #include <random>
 
@@ -27,9 +30,32 @@ void QuorTest::Start() {
     }
     world->OnTickFrameRate.Combine(Util::Delegate<void(int)>(this, &QuorTest::OnFrame));
     subscribed_ = true;
+    if (!panelId_) panelId_ = DebugGui::Overlay::Instance().AddPanel([this] { DrawPanel(); });
+}
+
+void QuorTest::DrawPanel() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::PushFont(DebugGui::Overlay::Instance().FontOfSize(34));
+    ImGui::SetNextWindowPos({viewport->WorkPos.x + viewport->WorkSize.x - 350, viewport->WorkPos.y + 470},
+                            ImGuiCond_Always);
+    ImGui::SetNextWindowSize({350, 0}, ImGuiCond_Always);
+    ImGui::Begin("QuorTest", nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
+    const float width = ImGui::GetContentRegionAvail().x;
+    auto button = [&](const char* label) {
+        const bool pressed = ImGui::Button(label, {width, 80});
+        DebugGui::Overlay::Instance().NoteLastItem(label);
+        return pressed;
+    };
+    if (button("Hero 1004")) CreateHero(0, 1004);
+    if (button("CreateEntity")) CreateEntity();
+    if (button("KillSummoner")) KillSummoner();
+    ImGui::End();
+    ImGui::PopFont();
 }
 
 void QuorTest::OnDestroy() {
+    DebugGui::Overlay::Instance().RemovePanel(panelId_);
+    panelId_ = 0;
     if (!subscribed_) return;
     subscribed_ = false;
     if (Engine::BattleEntity* world = Engine::BattleEntity::Instance())

@@ -26,7 +26,8 @@ public:
     // on the melee board; nothing when every such player is ranked.
     void KillSummoner();
 
-    // Every player outside the kept camps gets life 1 (camps below 25) or 2; the frame event is watched.
+    // Every player outside the kept camps gets life 1 (camps below 25) or 2; the frame event is watched;
+    // the panel's button creates hero 1004 in camp 0.
     void Start() override;
     void OnDestroy() override;
 
@@ -34,10 +35,12 @@ public:
 
 private:
     void OnFrame(int frame);
+    void DrawPanel();
 
     int mInstanceId = 0;
     int hInstanceId = 0;
     bool subscribed_ = false;
+    int panelId_ = 0;
 };
 
 }  // namespace Quor

@@ -2,6 +2,7 @@
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
 #include "app/QuorScene.h"
+#include "app/QuorTest.h"
 #include "battle/BattleScene.h"
 #include "battle/ports/ProgramPorts.h"
 #include "engine/EngineLauncher.h"
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
             Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>(options.logViewer);
         } else {
             // A developer sandbox in place of the start-up sequence: no server, no Lua UI.
-            Host::GameObject::Create("QuorScene")->AddComponent<Quor::QuorScene>();
+            Host::GameObject* sandbox = Host::GameObject::Create("QuorScene");
+            sandbox->AddComponent<Quor::QuorScene>();
+            sandbox->AddComponent<Quor::QuorTest>();
         }
         // The scene's main camera, kept across scene changes: the worlds find it as their main
         // camera, and the battle's sprite renderer attaches its command buffer to it. Half the

@@ -170,6 +170,7 @@ void Overlay::Frame(Host::Device& device, float deltaSeconds) {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     }
     ApplyPending();
+    items_.clear();
     ImGui::NewFrame();
     // A panel may remove itself or add another while it draws.
     const auto panels = panels_;
@@ -180,6 +181,17 @@ void Overlay::Frame(Host::Device& device, float deltaSeconds) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         drewWithGl_ = true;
     }
+}
+
+void Overlay::NoteLastItem(const std::string& label) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    items_[label] = {min.x, min.y, max.x - min.x, max.y - min.y};
+}
+
+std::optional<Overlay::ItemRect> Overlay::FindItem(const std::string& label) const {
+    const auto it = items_.find(label);
+    if (it == items_.end()) return std::nullopt;
+    return it->second;
 }
 
 void Overlay::Shutdown() {

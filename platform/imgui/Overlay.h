@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
     // The label font at a size (34 and the log viewer's 20 are built; others fall back to the nearest).
     ImFont* FontOfSize(float size) const;
 
+    // Where the last frame drew a labelled item (a button), in window pixels from the top left: panels
+    // note their buttons after drawing them, so that a driver (a test, a script) can press them.
+    struct ItemRect {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+    void NoteLastItem(const std::string& label);
+    std::optional<ItemRect> FindItem(const std::string& label) const;
+
     // Frees the context and the GL objects; the next frame makes them again.
     void Shutdown();
 
@@ -57,6 +66,7 @@ private:
     std::map<int, Panel> panels_;
     int nextId_ = 1;
     std::map<int, ImFont*> fonts_;
+    std::map<std::string, ItemRect> items_;
     float pointerY_ = 0;  // last pointer height in window pixels from the top
 };
 

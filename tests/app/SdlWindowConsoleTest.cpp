@@ -2,10 +2,13 @@
 // viewer's command line and the battle sandbox's panel. Needs a display (a virtual X server in CI).
 #include "app/PMManager.h"
 #include "app/QuorScene.h"
+#include "app/QuorTest.h"
 #include "app/SDKManager.h"
 #include "app/UIGameClient.h"
 #include "app/VersionManager.h"
 #include "battle/BattleScene.h"
+#include "battle/actors/Hero.h"
+#include "battle/actors/HeroCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "common/TestOutput.h"
@@ -14,8 +17,10 @@
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
 #include "host/Application.h"
+#include "host/Camera.h"
 #include "host/GameObject.h"
 #include "host/GlDevice.h"
+#include "host/Renderer.h"
 #include "host/Screenshot.h"
 #include "host/SdlWindow.h"
 #include "imgui/LogViewer.h"
@@ -87,8 +92,8 @@ protected:
     // One frame as the program draws it: the window's events through the debug GUI, the step, the GUI.
     void Frame(const std::function<void()>& step = {}) {
         DebugGui::Overlay::Instance().Feed(device->PollEvents());
-        if (step) step();
         device->Clear(kClear);
+        if (step) step();
         DebugGui::Overlay::Instance().Frame(*device, 1.0f / 60.0f);
     }
     void Present() { device->Present(); }
@@ -162,22 +167,37 @@ TEST_F(SdlWindowConsoleTest, TheSandboxIsStartedPausedRolledBackAndPlayedBackFro
     if (Util::TSingleton<Engine::VersionManager>::HasInstance())
         Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
     Engine::ConfigDataGroupBase::DisposeAll();
+    // The program's camera: half the design height at 100 pixels per unit.
+    auto cameraObject = std::unique_ptr<Host::GameObject, void (*)(Host::GameObject*)>(
+        Host::GameObject::Create("Main Camera"), [](Host::GameObject* o) { Host::GameObject::Destroy(o); });
+    cameraObject->transform()->SetPosition({0, 0, -10});
+    auto* camera = cameraObject->AddComponent<Host::Camera>(true);
+    camera->orthographicSize = 9.6f;
+    camera->aspect = static_cast<float>(device->width()) / static_cast<float>(device->height());
     auto object = std::unique_ptr<Host::GameObject, void (*)(Host::GameObject*)>(
         Host::GameObject::Create("QuorScene"), [](Host::GameObject* o) { Host::GameObject::Destroy(o); });
     QuorScene& scene = *object->AddComponent<QuorScene>();
+    object->AddComponent<Quor::QuorTest>();
     // The engine's frame loop runs the scene: Start builds the world and shows the panel.
-    auto step = [this] { loop->Step(1); };
+    auto step = [this] {
+        loop->Step(1);
+        Host::Renderer::RenderScene(*device);
+    };
     Frames(2, step);
     ASSERT_NE(scene.world(), nullptr);
     ASSERT_EQ(scene.playState(), State::Play);
     auto click = [&](const char* label) {
-        const auto rect = scene.ButtonRect(label);
+        const auto rect = DebugGui::Overlay::Instance().FindItem(label);
         ASSERT_TRUE(rect) << label << " not shown in " << QuorScene::StateName(scene.playState());
         PushClick(rect->x + rect->width / 2, rect->y + rect->height / 2);
         Frames(3, step);
     };
     for (int i = 0; i < 300 && scene.world()->FrameRate() < 8; ++i) Frames(1, step);
     ASSERT_GE(scene.world()->FrameRate(), 8);
+
+    // The spawner's button puts hero 1004 on the own board.
+    click("Hero 1004");
+    EXPECT_EQ(scene.world()->Heroes().Count(), 1);
 
     click("Pause");
     EXPECT_EQ(scene.playState(), State::Pause);
