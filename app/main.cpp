@@ -3,6 +3,7 @@
 // display is there, offscreen for --headless and window-less runs of some frames.
 #include "app/QuorScene.h"
 #include "app/QuorTest.h"
+#include "app/TestHUD.h"
 #include "battle/BattleScene.h"
 #include "battle/ports/ProgramPorts.h"
 #include "engine/EngineLauncher.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
             Host::GameObject* sandbox = Host::GameObject::Create("QuorScene");
             sandbox->AddComponent<Quor::QuorScene>();
             sandbox->AddComponent<Quor::QuorTest>();
+            sandbox->AddComponent<Quor::TestHUD>();
         }
         // The scene's main camera, kept across scene changes: the worlds find it as their main
         // camera, and the battle's sprite renderer attaches its command buffer to it. Half the
