@@ -41,12 +41,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// The line without the first occurrence of `part` (as a C# Replace of a leading command would leave it
-// for the usual lines).
+// The line with every occurrence of `part` taken out.
 std::string Without(const std::string& line, std::string_view part) {
-    std::string out = line;
-    const std::size_t at = out.find(part);
-    if (at != std::string::npos) out.erase(at, part.size());
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = line.find(part, from)) != std::string::npos; from = at + part.size())
+        out.append(line, from, at - from);
+    out.append(line, from, std::string::npos);
     return out;
 }
 

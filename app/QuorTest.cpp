@@ -9,6 +9,10 @@
 #include "battle/data/BattleDataMgr.h"
 #include "battle/map/MeleeCells.h"
 #include "engine/EngineLogger.h"
+#include "battle/actors/Trajectory.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigSkillUnit.pb.h"
+#include "config/StaticConfigUtil.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "imgui/Overlay.h"
 
@@ -48,6 +52,7 @@ void QuorTest::DrawPanel() {
     };
     if (button("Hero 1004")) CreateHero(0, 1004);
     if (button("CreateEntity")) CreateEntity();
+    if (button("CreateTrajectory")) CreateTrajectory();
     if (button("KillSummoner")) KillSummoner();
     ImGui::End();
     ImGui::PopFont();
@@ -107,6 +112,31 @@ Hero* QuorTest::CreateHero(int camp, int id) {
     hero->StrengthLevel = 0;
     hero->Start();
     return hero;
+}
+
+Trajectory* QuorTest::CreateTrajectory() {
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return nullptr;
+    const int skillId = StaticConfigUtil::GetGlobalNum(302000);
+    const Config::ConfigSkillUnit* row = Engine::ConfigDataGroup<Config::ConfigSkillUnit>::Instance()->Get(skillId);
+    if (!row) {
+        Engine::EngineLogger::LogErrorFormat("CreateTrajectory: no skill row {0}", skillId);
+        return nullptr;
+    }
+    // One copy for the process: every test projectile flies with the same edited row, and a projectile
+    // still in the air keeps a valid row when the next one is made.
+    static Config::ConfigSkillUnit copy;
+    copy = *row;
+    copy.set_skin("Common2/30004dd");
+    Trajectory* trajectory = world->Trajectories().Create(skillId, 0, true);
+    if (!trajectory) return nullptr;
+    trajectory->Config_ = &copy;
+    // Battle positions, as the battle library gives them.
+    trajectory->InitInfo(1000, Engine::FVector2(900, 500).ToVector3(), true, copy.delaytime());
+    trajectory->Pos = Engine::FVector2(1000, -500);
+    trajectory->StartPos = trajectory->Pos.ToVector3();
+    trajectory->Start();
+    return trajectory;
 }
 
 void QuorTest::KillSummoner() {

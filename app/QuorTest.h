@@ -9,6 +9,7 @@ namespace Quor {
 
 class Hero;
 class Monster;
+class Trajectory;
 
 class QuorTest : public Host::Behaviour {
 public:
@@ -22,6 +23,10 @@ public:
     // A started hero (star 1) with the next hero instance id on a random free cell of the camp; null when
     // the board is full.
     Hero* CreateHero(int camp, int id);
+    // A test projectile of the skill named by global 302000, in camp 0, for 1000 ms from (1000, -500) to
+    // a fixed point at (900, 500), with the skin "Common2/30004dd". It flies with a copy of the skill row:
+    // the shared table row is left as loaded. Null when the row or the world is missing.
+    Trajectory* CreateTrajectory();
     // The first player outside the kept camps not yet ranked gets ranking 36 by camp 0 and is selected
     // on the melee board; nothing when every such player is ranked.
     void KillSummoner();

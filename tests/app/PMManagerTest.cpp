@@ -91,6 +91,7 @@ TEST_F(PMManagerTest, EachLineDoesWhatItsWorldMakesOfIt) {
         {In::Battle, "emoji 5", -1, -1, {"talk 5"}, "", false, false},
         {In::Battle, "emoji5", -1, -1, {"talk 0"}, "", false, false},
         {In::Battle, "emoji x", -1, -1, {"talk 0"}, "", false, false},
+        {In::Battle, "emoji emoji 12", -1, -1, {"talk 12"}, "", false, false},
         {In::Battle, "addhero 3001", -1, -1, {"pm addhero 3001"}, "", false, false},
         {In::Battle, "pwlax", -1, -1, {"pm pwlax"}, "", false, false},
         {In::Battle, "Emoji 5", -1, -1, {"pm Emoji 5"}, "", false, false},

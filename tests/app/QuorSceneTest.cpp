@@ -10,6 +10,10 @@
 #include "battle/actors/MonsterCollection.h"
 #include "battle/actors/Summoner.h"
 #include "battle/actors/SummonerCollection.h"
+#include "battle/actors/Trajectory.h"
+#include "config/ConfigDataGroup.h"
+#include "config/ConfigSkillUnit.pb.h"
+#include "config/StaticConfigUtil.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
 #include "config/ConfigDataGroupBase.h"
@@ -209,6 +213,23 @@ TEST_F(QuorSceneTest, TheSpawnerFillsTheBoardAndStopsWhenItIsFull) {
     const int before = monster->MoveDist();
     PlayTo(world->FrameRate() + 3);
     EXPECT_EQ(monster->MoveDist(), before + 150);
+}
+
+TEST_F(QuorSceneTest, TheTestProjectileFliesWithACopyOfItsSkillRow) {
+    Quor::QuorTest spawner;
+    const int skillId = StaticConfigUtil::GetGlobalNum(302000);
+    const Config::ConfigSkillUnit* row = Engine::ConfigDataGroup<Config::ConfigSkillUnit>::Instance()->Get(skillId);
+    ASSERT_NE(row, nullptr) << skillId;
+    const std::string skin = row->skin();
+    Quor::Trajectory* trajectory = spawner.CreateTrajectory();
+    ASSERT_NE(trajectory, nullptr);
+    ASSERT_NE(trajectory->Config_, nullptr);
+    EXPECT_EQ(trajectory->Config_->skin(), "Common2/30004dd");
+    EXPECT_EQ(trajectory->Config_->id(), skillId);
+    EXPECT_NE(trajectory->Config_, row);
+    EXPECT_EQ(row->skin(), skin);  // the shared row is untouched
+    EXPECT_EQ(trajectory->LifeTime, 1000);
+    EXPECT_EQ(scene.world()->Trajectories().Count(), 1);
 }
 
 TEST_F(QuorSceneTest, KillSummonerRanksTheFirstUnrankedOtherPlayerOnly) {
