@@ -21,8 +21,9 @@ int KeyIndex(Host::Key key) { return static_cast<int>(key); }
 }  // namespace
 
 Overlay& Overlay::Instance() {
-    static Overlay overlay;
-    return overlay;
+    // Never destroyed: panels owned by other statics remove themselves during exit.
+    static Overlay* overlay = new Overlay();
+    return *overlay;
 }
 
 int Overlay::AddPanel(Panel panel) {
