@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace DebugGui {
@@ -14,6 +16,18 @@ std::unique_ptr<LogViewer>& Slot() {
     static std::unique_ptr<LogViewer> viewer;
     return viewer;
 }
+
+// The viewer the log's lines go to; the sink reads it, so a viewer that goes leaves the sink harmless
+// (sinks installed after it may hold it, so it is never taken out of the chain).
+std::atomic<LogViewer*>& Receiver() {
+    static std::atomic<LogViewer*> receiver{nullptr};
+    return receiver;
+}
+
+struct Forward {
+    std::mutex mutex;
+    Host::Debug::Sink previous;
+};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -54,10 +68,18 @@ LogViewer& LogViewer::Create() {
     if (Slot()) return *Slot();
     Slot().reset(new LogViewer());
     LogViewer* viewer = Slot().get();
-    viewer->previousSink_ = Host::Debug::SetSink([viewer](Host::LogType type, std::string_view text) {
-        viewer->Append(type, text);
-        if (viewer->previousSink_)
-            viewer->previousSink_(type, text);
+    Receiver() = viewer;
+    // Each viewer hooks a sink of its own; an older one still in the chain only passes lines on.
+    static std::atomic<std::uint64_t> generation{0};
+    const std::uint64_t mine = ++generation;
+    auto forward = std::make_shared<Forward>();
+    std::lock_guard<std::mutex> lock(forward->mutex);
+    forward->previous = Host::Debug::SetSink([forward, mine](Host::LogType type, std::string_view text) {
+        if (generation.load() == mine)
+            if (LogViewer* receiver = Receiver().load()) receiver->Append(type, text);
+        std::lock_guard<std::mutex> hold(forward->mutex);
+        if (forward->previous)
+            forward->previous(type, text);
         else
             Host::Debug::WriteDefault(type, text);
     });
@@ -68,7 +90,8 @@ LogViewer& LogViewer::Create() {
 void LogViewer::Destroy() { Slot().reset(); }
 
 LogViewer::~LogViewer() {
-    Host::Debug::SetSink(std::move(previousSink_));
+    LogViewer* self = this;
+    Receiver().compare_exchange_strong(self, nullptr);
     Overlay::Instance().RemovePanel(panelId_);
 }
 

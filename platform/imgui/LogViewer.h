@@ -36,7 +36,7 @@ public:
     // Makes the viewer (once; later calls answer the same one): from now on it keeps the log's lines
     // and the debug GUI draws it while it is open. It starts closed.
     static LogViewer& Create();
-    // Removes the viewer and gives the log back its previous sink.
+    // Removes the viewer; the log's lines go on to the sinks before it.
     static void Destroy();
 
     ~LogViewer();
@@ -82,7 +82,6 @@ private:
     CommandHandler onCommand_;
     ActivateHandler onActivate_;
     InfoProvider extraInfo_;
-    Host::Debug::Sink previousSink_;
     int panelId_ = 0;
     // The window's editable texts and the information shown, refreshed about once a second.
     std::string commandText_;
