@@ -34,13 +34,12 @@ using Button = QuorScene::Button;
 
 class QuorSceneTest : public Testing::EngineFrame {
 protected:
+    void SetUp() override { ASSERT_NE(scene.world(), nullptr) << "the PVP terrain was not read"; }
     QuorSceneTest() {
         Host::Application::SetStreamingAssetsPath(QUOR_TEST_PACKAGED_DIR);
         sdk.Init();  // packaged files are read through it
         ResetTables();
-        auto world = QuorScene::BuildWorld();
-        EXPECT_NE(world, nullptr);
-        scene.SetWorld(std::move(world));
+        scene.SetWorld(QuorScene::BuildWorld());
         scene.Press(Button::Start);
         scene.Step(0.016f);  // Start -> Play at frame 0
     }
@@ -108,6 +107,7 @@ TEST_F(QuorSceneTest, EachStateAnswersOnlyTheButtonsItShows) {
     for (const auto& c : cases) {
         QuorScene fresh;
         fresh.SetWorld(QuorScene::BuildWorld());
+        ASSERT_NE(fresh.world(), nullptr);
         EXPECT_EQ(fresh.playState(), State::None);
         fresh.Press(Button::Pause);  // None shows "Start" only
         EXPECT_EQ(fresh.playState(), State::None);
