@@ -20,6 +20,7 @@
 #include "gui/UIPackage.h"
 #include "host/Asset.h"
 #include "host/AssetBundle.h"
+#include "imgui/LogViewer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +40,11 @@ void LaunchSequence::StartUp(Host::Behaviour* host, bool showLogViewer, bool isR
     if (!isRestart) {
         Engine::SystemAdapter::InitSystemInfo();
         Engine::GameInstance::Instance()->Start();
-        if (showLogViewer) Engine::EngineLogger::Log("LaunchSequence: no in-game log viewer on this build");
+        if (showLogViewer && !DebugGui::LogViewer::Find()) {
+            DebugGui::LogViewer::Create();
+            Engine::EngineLogger::LogFormat("LaunchSequence: log viewer {0} (F1 or ` opens it)",
+                                            DebugGui::LogViewer::kObjectName);
+        }
     }
     uiClient_ = std::make_unique<UI::UIGameClient>();
     completions_.Combine(done);

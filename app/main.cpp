@@ -2,8 +2,11 @@
 // the number of frames given with --frames, or the end of the --direct-battle. Each frame is drawn: in a window when a
 // display is there, offscreen for --headless and window-less runs of some frames.
 #include "app/PlayScript.h"
+#include "app/QuorScene.h"
+#include "app/QuorTest.h"
 #include "app/ResDefine.h"
 #include "app/ResourceManager.h"
+#include "app/TestHUD.h"
 #include "app/UIEffects.h"
 #include "app/UIHelper.h"
 #include "battle/BattleScene.h"
@@ -27,7 +30,9 @@
 #include "host/Renderer.h"
 #include "host/Screen.h"
 #include "host/Screenshot.h"
+#include "host/Time.h"
 #include "host/WindowEvent.h"
+#include "imgui/Overlay.h"
 #include "net/battle/BattleTestSettings.h"
 #include "presentation/BattlePresentation.h"
 
@@ -96,7 +101,15 @@ int main(int argc, char** argv) {
     Engine::BattlePresentation presentation;
     {
         Host::FrameLoop loop(std::make_unique<Host::RealClock>());
-        Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>();
+        if (options.sandbox.empty()) {
+            Host::GameObject::Create("EngineLauncher")->AddComponent<Engine::EngineLauncher>(options.logViewer);
+        } else {
+            // A developer sandbox in place of the start-up sequence: no server, no Lua UI.
+            Host::GameObject* sandbox = Host::GameObject::Create("QuorScene");
+            sandbox->AddComponent<Quor::QuorScene>();
+            sandbox->AddComponent<Quor::QuorTest>();
+            sandbox->AddComponent<Quor::TestHUD>();
+        }
         // The scene's main camera, kept across scene changes: the worlds find it as their main
         // camera, and the battle's sprite renderer attaches its command buffer to it. Half the
         // design height of 1920 pixels at 100 pixels per unit until a scene fits it.
@@ -146,7 +159,8 @@ int main(int argc, char** argv) {
                 inDirectBattle = direct;
             }
             if (!device) return;
-            for (const Host::WindowEvent& event : device->PollEvents()) {
+            // The debug GUI takes keys and the pointer over its panels; the rest goes to the game.
+            for (const Host::WindowEvent& event : DebugGui::Overlay::Instance().Feed(device->PollEvents())) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
                 Gui::GRoot::inst().HandleEvent(event);
                 Engine::BattlePresentation::OnWindowEvent(event, device->width(), device->height());
@@ -166,6 +180,12 @@ int main(int argc, char** argv) {
                 if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
                     Engine::EngineLogger::LogErrorFormat("UI not drawn: {0}", e.what());
             }
+            try {
+                DebugGui::Overlay::Instance().Frame(*device, Host::Time::deltaTime());
+            } catch (const std::exception& e) {
+                if (drawFailures.size() < 256 && drawFailures.insert(e.what()).second)
+                    Engine::EngineLogger::LogErrorFormat("Debug GUI not drawn: {0}", e.what());
+            }
             if (!playShot.empty()) {
                 if (Host::Screenshot::Capture(*device, playShot))
                     Engine::EngineLogger::LogFormat("Screenshot {0}", playShot);
@@ -183,6 +203,7 @@ int main(int argc, char** argv) {
         loop.Run(options.frames);
         UI::UIEffects::Set(nullptr);
     }
+    DebugGui::Overlay::Instance().Shutdown();
     if (!options.screenshot.empty() && !captured) {
         Engine::EngineLogger::LogErrorFormat("No screenshot written to {0}", options.screenshot);
     }

@@ -77,6 +77,7 @@ BaseBattleScene::~BaseBattleScene() {
 }
 
 void BaseBattleScene::SetDefaultPorts(const BattleScenePorts& p) { DefaultPorts() = p; }
+const BattleScenePorts& BaseBattleScene::GetDefaultPorts() { return DefaultPorts(); }
 
 std::string BaseBattleScene::TerrainPath(int battleType) {
     return battleType == static_cast<int>(BattleType::PVE) ? "Configs/Terrain/PVEMap1.json"

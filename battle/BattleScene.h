@@ -30,6 +30,7 @@ public:
 
     // The ports every new scene takes: the program's (ProgramPorts) unless a test sets its recording forms.
     static void SetDefaultPorts(const BattleScenePorts& ports);
+    static const BattleScenePorts& GetDefaultPorts();
     // The scene of the running battle, or null.
     static BaseBattleScene* Current() { return current; }
 

@@ -48,6 +48,13 @@ void BattleSprites::AddToLayer(std::string_view layer, std::string_view model) {
     EngineLogger::LogErrorFormat("No render layer {0}", layer);
 }
 
+std::string BattleSprites::LayerStatistics(std::string_view layer) const {
+    if (!renderer_) return {};
+    for (int l = 0; l < RenderLayerCount; ++l)
+        if (layer == RenderLayerName(l)) return renderer_->GetRenderUnitInfo(static_cast<RenderLayer>(l));
+    return {};
+}
+
 void BattleSprites::LateUpdate(float delta) {
     if (renderer_) renderer_->LateUpdate(delta);
 }

@@ -27,6 +27,7 @@ public:
     void AddToLayer(std::string_view layer, std::string_view model) override;
     void LateUpdate(float delta) override;
     void Dispose() override;
+    std::string LayerStatistics(std::string_view layer) const override;
 
     bool LoadHeroModel(std::string_view skin) override;
     bool LoadMonsterAtlas(std::string_view atlas) override;

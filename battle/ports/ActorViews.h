@@ -85,6 +85,9 @@ public:
                                   Engine::RenderLayer layer) = 0;
     // Hands the effect back to the pool.
     virtual void Recycle(IFxEffect* effect) = 0;
+    // For the debug console: the number of pooled effects and a text about what the pool holds.
+    virtual int PooledCount() const { return 0; }
+    virtual std::string InfoText() const { return {}; }
 };
 
 // The effect pool the battle uses: the running ports' (`BattleScenePorts::fx`), else a pool that plays

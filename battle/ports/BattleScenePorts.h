@@ -54,6 +54,11 @@ public:
     virtual void AddToLayer(std::string_view layer, std::string_view model) = 0;
     virtual void LateUpdate(float delta) = 0;
     virtual void Dispose() = 0;
+    // The statistics text of a render layer ("RL_Hero"), for the debug console; empty when unknown.
+    virtual std::string LayerStatistics(std::string_view layer) const {
+        (void)layer;
+        return {};
+    }
 };
 
 // A pool that is updated each play tick and disposed with the scene: the effect pool, the trail puff

@@ -142,6 +142,9 @@ void GRoot::HandleEvent(const Host::WindowEvent& e) {
         case Host::WindowEventType::PointerUp: PointerUp(e.pointerId, root); break;
         case Host::WindowEventType::Quit:
         case Host::WindowEventType::PointerCancel: CancelPointers(); break;
+        case Host::WindowEventType::KeyDown:
+        case Host::WindowEventType::KeyUp:
+        case Host::WindowEventType::Text: break;  // the UI takes no keyboard input
     }
 }
 

@@ -13,13 +13,17 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--data" || arg == "--packaged" || arg == "--frames" || arg == "--screenshot" ||
-                                arg == "--direct-battle" || arg == "--play";
+                                arg == "--direct-battle" || arg == "--play" || arg == "--sandbox";
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
         }
         if (arg == "--headless") {
             options.headless = true;
+            continue;
+        }
+        if (arg == "--log-viewer") {
+            options.logViewer = true;
             continue;
         }
         if (!takesValue) {
@@ -35,6 +39,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             options.dataPath = value;
         } else if (arg == "--packaged") {
             options.packagedPath = value;
+        } else if (arg == "--sandbox") {
+            if (value != "battle") {
+                options.error = "--sandbox needs a sandbox name (battle): " + value;
+                return options;
+            }
+            options.sandbox = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
         } else if (arg == "--play") {
@@ -96,6 +106,10 @@ const char* CommandLine::Usage() {
            "  --play FILE       play as a player would, from FILE: one step a line (Lua lines, waits on\n"
            "                    Lua conditions, pointer presses, screenshots, merges, quit; see\n"
            "                    README) (a developer option)\n"
+           "  --log-viewer      the in-game log viewer with the debug console (F1 or ` opens it;\n"
+           "                    a developer option)\n"
+           "  --sandbox battle  a local battle with a debug panel in place of the start-up sequence;\n"
+           "                    no server, battle library or Lua UI (a developer option)\n"
            "  --help            this text\n";
 }
 

@@ -16,6 +16,8 @@ struct CommandLine {
     std::string directBattleHost;  // --direct-battle HOST:PORT: the direct battle's server, empty for none
     int directBattlePort = 0;
     std::string playScript;  // --play FILE: the steps of a scripted player, empty for none
+    bool logViewer = false;  // --log-viewer: the in-game log viewer with the debug console (off by default)
+    std::string sandbox;     // --sandbox NAME: a developer sandbox scene in place of the start-up sequence
     bool help = false;       // --help
     std::string error;       // set for an unknown option or a bad value; nothing else is then applied
 

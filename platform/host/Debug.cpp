@@ -25,6 +25,10 @@ void Debug::Write(LogType type, std::string_view message) {
         sink(type, message);
         return;
     }
+    WriteDefault(type, message);
+}
+
+void Debug::WriteDefault(LogType type, std::string_view message) {
     if (type == LogType::Log && !g_verbose) return;
     const char* tag = type == LogType::Error ? "[E] " : type == LogType::Warning ? "[W] " : "[I] ";
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(message.size()), message.data());

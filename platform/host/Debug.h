@@ -20,6 +20,8 @@ public:
 
     // Replaces the sink (nullptr restores the default); returns the previous one.
     static Sink SetSink(Sink sink);
+    // What the default sink does with a line; for sinks that add to it. Call only from inside a sink.
+    static void WriteDefault(LogType type, std::string_view message);
     // When false the default sink drops INFO lines (warnings and errors still print).
     static void SetVerbose(bool verbose);
 };

@@ -49,6 +49,30 @@ void SdlWindow::MakeCurrent() {
 
 void SdlWindow::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
+namespace {
+
+Key KeyOf(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_DELETE: return Key::Delete;
+        case SDLK_TAB: return Key::Tab;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_BACKQUOTE: return Key::Backquote;
+        case SDLK_F1: return Key::F1;
+        default: return Key::Other;
+    }
+}
+
+}  // namespace
+
 std::vector<WindowEvent> SdlWindow::PollEvents() {
     std::vector<WindowEvent> out;
     // The program's sleep setting, applied when it changes.
@@ -76,7 +100,12 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back({WindowEventType::Quit}); break;
+            case SDL_QUIT: {
+                WindowEvent w;
+                w.type = WindowEventType::Quit;
+                out.push_back(w);
+                break;
+            }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
@@ -86,7 +115,9 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
                     w.height = height_;
                     out.push_back(w);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    out.push_back({WindowEventType::PointerCancel});
+                    WindowEvent w;
+                    w.type = WindowEventType::PointerCancel;
+                    out.push_back(w);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -108,6 +139,21 @@ std::vector<WindowEvent> SdlWindow::PollEvents() {
                                                                       : WindowEventType::PointerMove;
                 pointer(type, 1 + static_cast<int>(e.tfinger.fingerId % 1000), e.tfinger.x * static_cast<float>(width_),
                         e.tfinger.y * static_cast<float>(height_));
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                WindowEvent w;
+                w.type = e.type == SDL_KEYDOWN ? WindowEventType::KeyDown : WindowEventType::KeyUp;
+                w.key = KeyOf(e.key.keysym.sym);
+                out.push_back(w);
+                break;
+            }
+            case SDL_TEXTINPUT: {
+                WindowEvent w;
+                w.type = WindowEventType::Text;
+                w.text = e.text.text;
+                out.push_back(w);
                 break;
             }
             default: break;

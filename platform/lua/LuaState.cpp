@@ -556,6 +556,7 @@ void LuaState::SetInstructionLimit(std::int64_t instructions) {
 void LuaState::SetMemoryLimit(std::size_t bytes) { core_->memoryLimit = bytes; }
 
 std::size_t LuaState::memoryUsed() const { return core_->memoryUsed; }
+std::size_t LuaState::memoryLimit() const { return core_->memoryLimit; }
 std::uint64_t LuaState::heapAllocations() const { return core_->blocksGrown; }
 
 LuaValue LuaState::GetValue(std::string_view dottedPath) const {

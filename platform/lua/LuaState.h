@@ -93,6 +93,7 @@ public:
     void SetInstructionLimit(std::int64_t instructions);
     void SetMemoryLimit(std::size_t bytes);
     std::size_t memoryUsed() const;
+    std::size_t memoryLimit() const;  // 0 for none
     // Calls to the state's allocator that took a new block or grew one, since the state was made.
     std::uint64_t heapAllocations() const;
 

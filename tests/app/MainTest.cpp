@@ -2,6 +2,7 @@
 #include "app/SDKManager.h"
 #include "app/VersionManager.h"
 #include "common/LogCapture.h"
+#include "common/TestOutput.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigGlobal.pb.h"
 #include "config/ConfigTableRegistry.h"
@@ -154,6 +155,31 @@ TEST_F(MainTest, AHeadlessRunWritesItsLastFrameAsPng) {
     auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
     EXPECT_EQ(be32(16), 1080);
     EXPECT_EQ(be32(20), 1920);
+}
+
+// The battle sandbox in place of the start-up sequence: no launcher, no server; its panel is drawn.
+TEST_F(MainTest, TheSandboxRunsInPlaceOfTheStartUpSequence) {
+    const auto png = Testing::OutputFolder() / "sandbox.png";
+    std::filesystem::remove(png);
+    const std::string command = Program().string() + " --data '" + data.string() +
+                                "' --sandbox battle --headless --frames 20 --screenshot '" + png.string() + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    const std::string log = ReadUntil(out, [](const std::string&) { return false; });
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_EQ(log.find("EngineLauncher: start up"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sandbox: terrain"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::file_size(png) > 0) << log;
+
+    FILE* bad = ::popen((Program().string() + " --sandbox nothing 2>&1").c_str(), "r");
+    ASSERT_NE(bad, nullptr);
+    const std::string usage = ReadUntil(bad, [](const std::string&) { return false; });
+    const int badStatus = ::pclose(bad);
+    ASSERT_TRUE(WIFEXITED(badStatus));
+    EXPECT_EQ(WEXITSTATUS(badStatus), 2);
+    EXPECT_NE(usage.find("--sandbox needs a sandbox name"), std::string::npos) << usage;
 }
 
 namespace {
