@@ -55,6 +55,9 @@ public:
     // A line break then "path:{1},count:{2}" per atlas and clip of the live effects, first met first.
     std::string GetTestInfo() const;
     std::size_t PooledCount(std::string_view atlas, bool ground) const;
+    // The debug console's figures: the effects this manager holds, and GetTestInfo.
+    int PooledCount() const override { return Count(); }
+    std::string InfoText() const override { return GetTestInfo(); }
 
 private:
     FxEffect* Create(const std::string& atlas, const Host::Vector3& position, std::string_view path, bool ground);
