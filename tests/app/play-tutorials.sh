@@ -113,13 +113,16 @@ EOF
     if [ "$endscreen" = yes ]; then
         cat <<EOF
 wait 20 UIManager.current == "BattleEnd" and UIManager.screens.BattleEnd.guide == true
+sleep 2
+lua assert(UIManager.current == "BattleEnd" and UIManager.screens.BattleEnd.status == "Tutorial complete")
 screenshot $out/tutorial$n-end.png
 click 540 1115
 EOF
     fi
     cat <<EOF
 wait 30 UIManager.current == "Lobby" and not UI.UIGameClient.IsInBattleScene()
-sleep 0.5
+sleep 2
+lua assert(UIManager.current == "Lobby", "the lobby gave way to " .. tostring(UIManager.current))
 log tutorial $n back in the lobby
 screenshot $out/tutorial$n-lobby.png
 EOF
