@@ -320,7 +320,8 @@ void BaseBattleScene::EndBattle(int winCamp) {
     const bool direct = engineWorld && engineWorld->Context.worldType == Engine::WorldType::Battle_Direct;
     ILuaSink* lua = ports.lua;
     IBattleLink* link = ports.link;
-    auto done = [lua, link, battleType, direct] {
+    auto done = [lua, link, battleType, direct, alive = std::weak_ptr<bool>(alive)] {
+        if (alive.expired()) return;
         if (lua) lua->CallLuaFunc("CmdBattleEnd", {battleType});
         if (direct && link) link->StartUnloadBattle();
     };
@@ -336,6 +337,7 @@ void BaseBattleScene::EndBattle(int winCamp) {
 void BaseBattleScene::Dispose() {
     if (disposed) return;
     disposed = true;
+    alive.reset();
     GameMode::Dispose();
     if (auto& world = World()) {
         world->Dispose();

@@ -74,6 +74,8 @@ private:
     int cameraAniFrame = -1;
     std::set<std::string> effectSet;
     bool disposed = false;
+    // Dropped with the scene: a camera zoom-out that finishes after the scene left must not end its battle.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // The scene of networked battles: adds the reconnect query, the heartbeat and the suspension.

@@ -83,6 +83,21 @@ TEST_F(BattleSceneTest, StateTableFromIdleToEnd) {
     EXPECT_TRUE(Lines("link.StartUnloadBattle").empty()) << "not a direct battle world";
 }
 
+TEST_F(BattleSceneTest, AZoomOutFinishedAfterTheSceneLeftEndsNoBattle) {
+    Open(1);
+    LoadUntilWaitDone();
+    scene->StartBattle(false);
+    scene->EndBattle(0);
+    ASSERT_TRUE(ports.zoomOutDone);
+    auto done = ports.zoomOutDone;
+    scene->Dispose();
+    done();
+    EXPECT_TRUE(Lines("lua.CmdBattleEnd").empty()) << "the lobby is up by now";
+    scene.reset();
+    done();
+    EXPECT_TRUE(Lines("lua.CmdBattleEnd").empty());
+}
+
 TEST_F(BattleSceneTest, StartBattleAfterTheEndIsIgnored) {
     Open(1);
     LoadUntilWaitDone();

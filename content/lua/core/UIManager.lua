@@ -70,6 +70,8 @@ function H.CmdShowBossGenerateTime(time, second) Hud.bossTime = { time, second }
 function H.CmdDisplayBossCd() Hud.bossCdShown = true end
 function H.CmdShowBattleLife(life, own) Hud.life[Hud.side(own)] = life end
 function H.CmdBattleEnd(battleType)
+    -- A tutorial's end screen holds: the battle's own end follows it after the camera's zoom-out.
+    if BattleEnd.guide then return end
     BattleEnd.battleType = battleType
     BattleEnd.won = (Hud.life.self or 0) > (Hud.life.enemy or 0)
     open(BattleEnd, BattleEnd.won and "victory" or "defeat")
