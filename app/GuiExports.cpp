@@ -122,6 +122,8 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
             const Gui::Vec2 p = Gui::GRoot::inst().WindowToRoot({static_cast<float>(x), static_cast<float>(y)});
             return std::tuple<double, double>(p.x, p.y);
         });
+    // A texture region made by the program (a boss icon), for a loader's SetTexture.
+    m.Class<Gui::SpriteRef>("NTexture").Method("IsValid", [](Gui::SpriteRef& t) { return t.Valid(); });
     m.Class<Gui::Controller>("Controller")
         .LiveCheck([](const Gui::Controller*) { return true; })
         .Method("GetName", [](Gui::Controller& c) { return c.name(); })
@@ -222,6 +224,8 @@ void RegisterGuiExports(LuaBind::LuaState& lua) {
         .Method("GetURL", [](GObject& o) { return As<Gui::GLoader>(o, Gui::ObjectKind::Loader).url(); })
         .Method("SetURL",
                 [](GObject& o, const std::string& u) { As<Gui::GLoader>(o, Gui::ObjectKind::Loader).SetURL(u); })
+        .Method("SetTexture",
+                [](GObject& o, const Gui::SpriteRef& t) { As<Gui::GLoader>(o, Gui::ObjectKind::Loader).SetTexture(t); })
         .Method("SetNumItems", [](GObject& o, int n) { As<Gui::GList>(o, Gui::ObjectKind::List).SetNumItems(n); })
         .Method("GetNumItems", [](GObject& o) { return As<Gui::GList>(o, Gui::ObjectKind::List).numItems(); })
         .Method("AddItemFromPool",

@@ -11,6 +11,7 @@
 #include "engine/TimeUtils.h"
 #include "engine/Utils.h"
 #include "gui/GObject.h"
+#include "host/Sprite.h"
 #include "lua/LuaExport.h"
 #include "lua/LuaState.h"
 
@@ -242,6 +243,14 @@ void ExportShell(LuaBind::LuaState& lua) {
         .Function("SelectAttackPattern", &UIGameClient::SelectAttackPattern)
         .Function("SendExpression", &UIGameClient::SendExpression)
         .Function("BattleGuideStepComplete", &UIGameClient::BattleGuideStepComplete)
+        .Function("GetBossIcon", &UIGameClient::GetBossIcon)
+        .Function("GetBossIconTexture", &UIGameClient::GetBossIconTexture)
+        .Function("GetBossTimeTextLocalPos",
+                  []() -> std::optional<LuaBind::Record> {
+                      const auto p = UIGameClient::GetBossTimeTextLocalPos();
+                      if (!p) return std::nullopt;
+                      return LuaBind::Record{{{"x", static_cast<double>(p->x)}, {"y", static_cast<double>(p->y)}}};
+                  })
         // The client lives for the process but is replaced at a restart: a handle is good while its
         // client is the published one.
         .LiveCheck([](const UIGameClient* client) { return client && client == UIClient::Instance; })
@@ -262,6 +271,8 @@ void ExportShell(LuaBind::LuaState& lua) {
                 [](UIGameClient&, Gui::GObject& holder, Gui::GObject& target, int heroId, bool isSelf) {
                     return UIGameClient::PlaySuperSkillEffect(holder, target, heroId, isSelf);
                 });
+    lua.ExportModule("UI").Class<Host::Sprite>("Sprite").Method("GetName",
+                                                                [](Host::Sprite& sprite) { return sprite.name; });
     lua.ExportModule("UI")
         .Class<UIClient>("UIClient")
         .LiveCheck([](const UIClient* client) { return client && client == UIClient::Instance; })

@@ -7,12 +7,14 @@
 #include "app/ResourceManager.h"
 #include "app/UIEffects.h"
 #include "app/UnloadBattleScene.h"
+#include "battle/BattleScene.h"
 #include "battle/GuideBattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/actors/Summoner.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
 #include "engine/EngineLauncher.h"
 #include "engine/EngineLogger.h"
 #include "engine/EventDispatcher.h"
@@ -23,8 +25,12 @@
 #include "engine/world/WorldContext.h"
 #include "gui/GRoot.h"
 #include "gui/UIPackage.h"
+#include "host/Asset.h"
+#include "host/Camera.h"
 #include "host/Clipboard.h"
 #include "host/PlayerPrefs.h"
+#include "host/RenderCamera.h"
+#include "host/Sprite.h"
 #include "net/NetSystem.h"
 #include "net/battle/BattleLinkPort.h"
 #include "net/battle/BattleTestSettings.h"
@@ -33,6 +39,9 @@
 #include "net/messages/MsgAction.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +63,50 @@ bool CurrentWorldIs(Engine::WorldType type) {
 
 void SendToLua(std::string_view cmdId, std::span<const LuaBind::LuaValue> args = {}) {
     if (auto* client = dynamic_cast<UIGameClient*>(UIClient::Instance)) client->SendCommand(cmdId, args);
+}
+
+// The icons handed to Lua, kept while the battle that loaded them holds them too; once only this list
+// holds one, its Lua handles are retired and it is dropped.
+struct HandedIcon {
+    std::shared_ptr<const Host::Sprite> sprite;
+    std::unique_ptr<Gui::SpriteRef> texture;
+};
+std::map<const Host::Sprite*, HandedIcon>& HandedIcons() {
+    static std::map<const Host::Sprite*, HandedIcon> icons;
+    return icons;
+}
+
+HandedIcon* BossIcon(int monsterId) {
+    auto& icons = HandedIcons();
+    for (auto it = icons.begin(); it != icons.end();) {
+        if (it->second.sprite.use_count() > 1) {
+            ++it;
+            continue;
+        }
+        if (LuaBind::LuaState* lua = LuaManager::Lua()) {
+            lua->ReleaseObject(it->first);
+            if (it->second.texture) lua->ReleaseObject(it->second.texture.get());
+        }
+        it = icons.erase(it);
+    }
+    Quor::BaseBattleScene* scene = Quor::BaseBattleScene::Current();
+    std::shared_ptr<const Host::Sprite> sprite = scene ? scene->GetMonsterIcon(monsterId) : nullptr;
+    if (!sprite) return nullptr;
+    HandedIcon& icon = icons[sprite.get()];
+    icon.sprite = std::move(sprite);
+    return &icon;
+}
+
+// The node's position in the prefab's space, by name at any depth; parents' scales apply.
+std::optional<Host::Vector3> FindNodePosition(const Host::PrefabNode& node, std::string_view name) {
+    for (const Host::PrefabNode& child : node.children) {
+        if (child.name == name) return child.position;
+        if (auto inner = FindNodePosition(child, name))
+            return Host::Vector3{child.position.x + child.scale.x * inner->x,
+                                 child.position.y + child.scale.y * inner->y,
+                                 child.position.z + child.scale.z * inner->z};
+    }
+    return std::nullopt;
 }
 
 Engine::WorldContext Context(Engine::WorldType worldType, std::string host, int port, std::string gameType,
@@ -238,6 +291,60 @@ std::string UIGameClient::getDeviceId() {
 void UIGameClient::BattleGuideStepComplete(int step) {
     Engine::EngineLogger::LogFormat("Battle Guide End:{0}", step);
     if (Quor::GuideBattleScene* scene = Quor::GuideBattleScene::Current()) scene->SetGuideStep(step);
+}
+
+const Host::Sprite* UIGameClient::GetBossIcon(int monsterId) {
+    HandedIcon* icon = BossIcon(monsterId);
+    return icon ? icon->sprite.get() : nullptr;
+}
+
+const Gui::SpriteRef* UIGameClient::GetBossIconTexture(int monsterId) {
+    HandedIcon* icon = BossIcon(monsterId);
+    if (!icon) return nullptr;
+    if (!icon->texture) {
+        const Host::Sprite& sprite = *icon->sprite;
+        auto texture = std::make_unique<Gui::SpriteRef>();
+        texture->texture = sprite.texture;
+        if (sprite.texture && sprite.texture->width() > 0 && sprite.texture->height() > 0) {
+            const float w = static_cast<float>(sprite.texture->width());
+            const float h = static_cast<float>(sprite.texture->height());
+            texture->uv = {static_cast<float>(sprite.rect.x) / w, static_cast<float>(sprite.rect.y) / h,
+                           static_cast<float>(sprite.rect.width) / w, static_cast<float>(sprite.rect.height) / h};
+        }
+        icon->texture = std::move(texture);
+    }
+    return icon->texture.get();
+}
+
+Gui::Vec2 UIGameClient::ScreenToRootLocal(float x, float y) {
+    const Gui::GRoot& root = Gui::GRoot::inst();
+    return root.WindowToRoot({x, static_cast<float>(root.windowHeight()) - y});
+}
+
+std::optional<Gui::Vec2> UIGameClient::GetBossTimeTextLocalPos() {
+    Engine::BattleEntity* battle = Engine::BattleEntity::Instance();
+    const Quor::GameMap* map = battle ? battle->GameMap() : nullptr;
+    Engine::World* world = Engine::GameInstance::HasInstance() ? Engine::GameInstance::Instance()->GetWorld() : nullptr;
+    Host::Camera* camera = world ? world->MainCamera : nullptr;
+    if (!camera) camera = Host::Camera::main();
+    Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
+    if (!map || !camera || !resources) return std::nullopt;
+    // The map model is placed at the world origin with unit scale.
+    auto prefab = std::dynamic_pointer_cast<Host::Prefab>(
+        resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, map->MapName()));
+    if (!prefab) {
+        // Our terrain models are named as their terrain files ("Configs/Terrain/PVEMap1.json").
+        const std::string file = Quor::BaseBattleScene::TerrainPath(BattleDataMgr::Instance()->BattleType());
+        const std::string stem = std::filesystem::path(file).stem().string();
+        prefab =
+            std::dynamic_pointer_cast<Host::Prefab>(resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, stem));
+    }
+    const std::optional<Host::Vector3> text = prefab ? FindNodePosition(prefab->root(), "TextBoss") : std::nullopt;
+    if (!text) return std::nullopt;
+    const Gui::GRoot& root = Gui::GRoot::inst();
+    const Host::Vector3 screen =
+        camera->renderCamera().WorldToScreenPoint(*text, root.windowWidth(), root.windowHeight());
+    return ScreenToRootLocal(screen.x, screen.y);
 }
 
 void UIGameClient::PlaySpineEffect(Gui::GObject& holder, const std::string& url, const std::string& action, bool loop) {

@@ -1,15 +1,22 @@
 #pragma once
 // The game's UI client: hands the pause notice and commands to the Lua UI, restarts on its request.
 #include "app/UIClient.h"
+#include "gui/Types.h"
 #include "lua/LuaState.h"
 #include "lua/LuaValue.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace Gui {
 class GObject;
+struct SpriteRef;
+}  // namespace Gui
+
+namespace Host {
+struct Sprite;
 }
 
 namespace UI {
@@ -49,6 +56,15 @@ public:
     static std::string getUUID();
     static std::string getDeviceId();
     static void BattleGuideStepComplete(int step);
+    // The running battle scene's head icon of the monster, or null outside a battle scene or for a
+    // monster without one. What Lua is handed stays valid while the icon is in use.
+    static const Host::Sprite* GetBossIcon(int monsterId);
+    static const Gui::SpriteRef* GetBossIconTexture(int monsterId);
+    // The map's boss-time text ("TextBoss" of the map model) as the battle camera shows it, in the UI
+    // root's units; none outside a battle or without that text.
+    static std::optional<Gui::Vec2> GetBossTimeTextLocalPos();
+    // A screen point (pixels from the bottom left) in the UI root's units.
+    static Gui::Vec2 ScreenToRootLocal(float x, float y);
 
     // The effects inside widgets, through UIEffects. A zero scale plays at (1, 1, 1).
     static void PlaySpineEffect(Gui::GObject& holder, const std::string& url, const std::string& action, bool loop);

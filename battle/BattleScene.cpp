@@ -278,6 +278,12 @@ void BaseBattleScene::StartPreload() {
     }
 }
 
+std::shared_ptr<const Host::Sprite> BaseBattleScene::GetMonsterIcon(int monsterId) const {
+    const auto* monster = Engine::ConfigDataGroup<Config::ConfigMonsterUnit>::Instance()->Get(monsterId);
+    if (!monster || monster->headicon().empty() || !ports.assets) return nullptr;
+    return ports.assets->MonsterIcon(monster->headicon());
+}
+
 void BaseBattleScene::EndPreload() {
     if (ports.camera) ports.camera->CorrectInSize();
     state = BattleState::WaitDone;

@@ -56,6 +56,10 @@ public:
     const BattleScenePorts& Ports() const { return ports; }
     void SetPorts(const BattleScenePorts& p) { ports = p; }
 
+    // The head icon of a monster row (its HeadIcon among the loaded boss icons); null when the row, the
+    // name or the sprite is missing.
+    std::shared_ptr<const Host::Sprite> GetMonsterIcon(int monsterId) const;
+
     // The terrain file of a battle type: "Configs/Terrain/PVEMap1.json" or ".../PVPMap1.json".
     static std::string TerrainPath(int battleType);
 

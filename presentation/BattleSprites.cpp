@@ -114,4 +114,9 @@ bool BattleSprites::LoadBossIcons() {
     return true;
 }
 
+std::shared_ptr<const Host::Sprite> BattleSprites::MonsterIcon(std::string_view name) const {
+    auto it = monsterIcons.find(name);
+    return it == monsterIcons.end() ? nullptr : it->second;
+}
+
 }  // namespace Engine

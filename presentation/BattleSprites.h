@@ -34,6 +34,7 @@ public:
     bool LoadEffectAtlas(std::string_view atlas) override;
     bool LoadHudPackage() override;
     bool LoadBossIcons() override;
+    std::shared_ptr<const Host::Sprite> MonsterIcon(std::string_view name) const override;
 
     // A battle model of that resource kind, loaded once; a name that failed is not tried again this battle.
     const FrameAnimComponent* LoadModel(std::uint8_t type, std::string_view name);

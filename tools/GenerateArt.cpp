@@ -560,7 +560,8 @@ void HeroBedAndTemp(Output& out, const Json& art) {
     for (const Json& m : art["monsters"]) {
         const std::string name = m["model"];
         if (name.rfind("boss_", 0) != 0) continue;
-        auto [x, y] = temp.Next("b_" + name);
+        // Named as the monster table's HeadIcon names it: "boss_golem" -> "head_golem".
+        auto [x, y] = temp.Next("head_" + name.substr(5));
         icons.push_back(temp.names.back());
         temp.canvas.Disc(x + 16, y + 16, 13, Rgb(m["color"]));
     }

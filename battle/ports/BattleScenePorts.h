@@ -12,6 +12,10 @@
 #include <variant>
 #include <vector>
 
+namespace Host {
+struct Sprite;
+}
+
 namespace Engine {
 class GObject;
 }
@@ -84,6 +88,8 @@ public:
     virtual bool LoadEffectAtlas(std::string_view atlas) = 0;
     virtual bool LoadHudPackage() = 0;
     virtual bool LoadBossIcons() = 0;
+    // A boss icon loaded by LoadBossIcons, by sprite name; null when it is not loaded.
+    virtual std::shared_ptr<const Host::Sprite> MonsterIcon(std::string_view) const { return nullptr; }
 };
 
 class ICameraFitter {

@@ -267,7 +267,8 @@ GLoader::~GLoader() {
 }
 
 void GLoader::SetURL(std::string url) {
-    if (url == loaderUrl_) return;
+    if (url == loaderUrl_ && !programTexture_) return;
+    programTexture_ = false;
     if (external_) FreeExternal(content_);
     external_ = false;
     content_ = {};
@@ -281,6 +282,14 @@ void GLoader::SetURL(std::string url) {
         return;
     }
     LoadExternal();
+}
+
+void GLoader::SetTexture(const SpriteRef& texture) {
+    if (external_) FreeExternal(content_);
+    external_ = false;
+    loaderUrl_.clear();
+    content_ = texture;
+    programTexture_ = true;
 }
 
 void GLoader::LoadExternal() { Host::Debug::LogWarning("GLoader: no loader for outside image " + loaderUrl_); }

@@ -204,6 +204,8 @@ public:
     const std::string& url() const { return loaderUrl_; }
     // "ui://..." shows the package item; any other text is an outside image (LoadExternal).
     void SetURL(std::string url);
+    // Shows a texture region made by the program; the url is cleared.
+    void SetTexture(const SpriteRef& texture);
     Rgba color;
     // The texture shown, if any.
     const SpriteRef& content() const { return content_; }
@@ -227,6 +229,7 @@ private:
     std::string loaderUrl_;
     SpriteRef content_;
     bool external_ = false;
+    bool programTexture_ = false;  // content_ came from SetTexture
 };
 
 class GComponent : public GObject {

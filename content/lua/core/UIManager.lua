@@ -65,7 +65,10 @@ function H.CmdBattleHeros(heroIds, talentIds, own)
     Hud.heroes[Hud.side(own)] = { heroes = heroIds, talents = talentIds }
 end
 function H.CmdBossSpriteText(image, text) Hud.bossObjects = { image = image, text = text } end
-function H.CmdSetBossInfo(bossId) Hud.bossId = bossId end
+function H.CmdSetBossInfo(bossId)
+    Hud.bossId = bossId
+    Hud:ShowBossIcon()
+end
 function H.CmdShowBossGenerateTime(time, second) Hud.bossTime = { time, second } end
 function H.CmdDisplayBossCd() Hud.bossCdShown = true end
 function H.CmdShowBattleLife(life, own) Hud.life[Hud.side(own)] = life end

@@ -26,6 +26,18 @@ function BattleHud:Bind()
     end)
 end
 
+-- The announced boss's head icon beside the boss timer; nothing when the boss has none.
+function BattleHud:ShowBossIcon()
+    local loader = self:Child("bossIcon")
+    if not loader then return end
+    local icon = self.bossId and UI.UIGameClient.GetBossIconTexture(self.bossId)
+    if icon then
+        loader:SetTexture(icon)
+    else
+        loader:SetURL("")
+    end
+end
+
 local function text(value) return value == nil and "-" or tostring(value) end
 
 function BattleHud:Refresh()
