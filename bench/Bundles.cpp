@@ -29,7 +29,7 @@ const std::vector<std::string>& BattleBundles() {
             n.push_back(std::string("character/") + m + ".bin");
         for (const char* fx : {"fx_common", "fx_hero", "fx_melee", "fx_state", "fx_talent", "fx_yujing", "hudpackage"})
             n.push_back(std::string("effect/") + fx + ".bin");
-        n.push_back("terrain/pvpmap1.bin");
+        n.push_back("terrain/map_pvp1.bin");
         n.push_back("common/commonshadow.bin");
         n.push_back("shader/shader.bin");
         return n;

@@ -3,15 +3,19 @@
 #include "app/AssetBundleInfo.h"
 #include "app/ResourceManager.h"
 #include "battle/actors/HeroCollection.h"
+#include "battle/map/GameMap.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
 #include "gui/GRoot.h"
 #include "host/GameObject.h"
+#include "host/Transform.h"
 #include "presentation/HUDElements.h"
 #include "presentation/MonsterHUDComponent.h"
 #include "presentation/PostProcessChain.h"
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -131,8 +135,48 @@ void BattlePresentation::OnWindowEvent(const Host::WindowEvent& event, int width
     heroes.OnWindowEvent(event);
 }
 
+namespace {
+
+// The world rectangle of both boards' cells and lanes, or false for a map without any.
+bool MapExtent(const Quor::GameMap& map, float& minX, float& maxX, float& minY, float& maxY) {
+    bool any = false;
+    auto grow = [&](const Quor::MVector2& v) {
+        const float x = static_cast<float>(v.x) * 0.001f, y = static_cast<float>(v.y) * 0.001f;
+        minX = any ? std::min(minX, x) : x, maxX = any ? std::max(maxX, x) : x;
+        minY = any ? std::min(minY, y) : y, maxY = any ? std::max(maxY, y) : y;
+        any = true;
+    };
+    for (Quor::MapCamp camp : {Quor::MapCamp::A, Quor::MapCamp::B}) {
+        const Quor::CampData& data = map.GetCampMap(camp)->Data();
+        for (const Quor::MVector2& v : data.cells) grow(v);
+        for (const Quor::MVector2& v : data.points) grow(v);
+    }
+    return any;
+}
+
+// Centres the camera on the battle's map and widens the design width to its boards and lanes plus a
+// unit of ground on each side.
+void FitToMap(MapCameraScaler& scaler, Host::Camera& camera) {
+    BattleEntity* battle = BattleEntity::Instance();
+    const Quor::GameMap* map = battle && !battle->IsDispose() ? battle->GameMap() : nullptr;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    if (!map || !MapExtent(*map, minX, maxX, minY, maxY)) return;
+    constexpr float kGround = 1.0f;
+    Host::Transform* t = camera.gameObject()->transform();
+    const Host::Vector3 p = t->position();
+    t->SetPosition({(minX + maxX) * 0.5f, (minY + maxY) * 0.5f, p.z});
+    const float width = maxX - minX + 2 * kGround;
+    if (width != scaler.referenceResolution.x / 100.0f) scaler.SetReferenceWidth(width);
+}
+
+}  // namespace
+
 MapCameraScaler* BattlePresentation::Scaler() {
-    if (MapCameraScaler* s = MapCameraScaler::Instance()) return s;
+    if (MapCameraScaler* s = MapCameraScaler::Instance()) {
+        for (Host::Camera* camera : s->cameras)
+            if (camera) FitToMap(*s, *camera);
+        return s;
+    }
     Host::Camera* camera = nullptr;
     if (GameInstance::HasInstance())
         if (World* world = GameInstance::Instance()->GetWorld()) camera = world->MainCamera;
@@ -142,6 +186,7 @@ MapCameraScaler* BattlePresentation::Scaler() {
     scaler->cameras = {camera};
     scaler->curve = zoomCurve;
     scaler->Start();  // fit now: the scene asks for sizes before the next frame
+    FitToMap(*scaler, *camera);
     return scaler;
 }
 

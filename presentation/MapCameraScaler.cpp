@@ -19,6 +19,20 @@ void MapCameraScaler::Start() {
     lastTime = curve.length() > 0 ? curve.keys().back().time : 0.0f;
 }
 
+void MapCameraScaler::SetReferenceWidth(float units) {
+    if (!(units > 0.0f) || referenceResolution.x <= 0.0f) return;
+    const float aspect = referenceResolution.x / referenceResolution.y;
+    referenceResolution = {units * 100.0f, units * 100.0f / aspect};
+    referenceSize = referenceResolution.y / 100.0f * 0.5f;
+    scaleFactorReference = aspect;
+    const Host::Vector2 screen = screenSize;
+    screenSize = {0.0f, 0.0f};
+    if (screen.y > 0.0f)
+        Fit(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    else
+        Fit(Host::Screen::width(), Host::Screen::height());
+}
+
 void MapCameraScaler::Update() {
     if (animState != 0) Tick(Host::Time::deltaTime());
 }

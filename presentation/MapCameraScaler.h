@@ -33,6 +33,10 @@ public:
     // One zoom step of `delta` seconds; at the curve's end the zoom's callback runs, then the final size.
     void Tick(float delta);
 
+    // A design resolution as wide as `units` world units (at 100 pixels per unit, the reference
+    // aspect kept), refitted at once: the battle sets it from its map so both boards fill the width.
+    void SetReferenceWidth(float units);
+
     // The cameras to the fitted size; a running zoom continues.
     void FitCameraSize();
     // Ends a running zoom (its callback runs: an end of battle waiting on it still happens) and sets

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,10 @@ void Body(Canvas& c, int x0, int y0, int cell, int dir, int f, const std::string
 int FigureCell(const Json& art, int& pixelsPerUnit) {
     const int cell = art["cell"];
     const int figure = art.value("figureCell", cell);
-    pixelsPerUnit = 100 * figure / cell;
+    // A figure spans "figureUnits" world units (about one board cell) when given.
+    pixelsPerUnit = art.contains("figureUnits")
+                        ? static_cast<int>(std::lround(figure / art["figureUnits"].get<double>()))
+                        : 100 * figure / cell;
     return figure;
 }
 
@@ -507,34 +511,129 @@ Json Node(const std::string& name, Json::array_t children = {}, Json position = 
     return {{"name", name}, {"position", position}, {"components", components}, {"children", children}};
 }
 
-void Maps(Output& out, const Json& art) {
+// One map model per terrain file, named by its "mapName": an opaque background picture of the ground
+// with both boards, their cells and lanes drawn where the terrain puts them (the model sits at the
+// world origin, so the picture's pixels map straight onto world units), the boss image and text, and
+// the lane points of each board with markers.
+void Maps(Output& out, const Json& art, const fs::path& terrainFolder) {
+    const Json style = art["map"];
+    const int ppu = style["pixelsPerUnit"];
+    const double margin = style["margin"];
     for (const std::string map : art["terrains"]) {
-        const std::string model = map;
-        Atlas atlas(128, 128, 2);
-        auto [bx, by] = atlas.Next("campbg");
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x)
-                atlas.canvas.Set(bx + x, by + y,
-                                 ((x / 16 + y / 16) % 2) ? Color32{70, 90, 110, 255} : Color32{80, 104, 126, 255});
+        std::ifstream in(terrainFolder / (map + ".json"));
+        if (!in) throw std::runtime_error("terrain file " + (terrainFolder / (map + ".json")).string() + " not found");
+        const Json terrain = Json::parse(in);
+        const std::string model = terrain["mapName"];
+        auto pos = [](const Json& v) { return std::pair{v.value("x", 0) * 0.001, v.value("y", 0) * 0.001}; };
+        // The extent of everything a board has, plus a margin of ground.
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        auto grow = [&](const Json& v) {
+            auto [x, y] = pos(v);
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        };
+        for (const char* camp : {"campA", "campB"}) {
+            for (const Json& c : terrain[camp]["cells"]) grow(c);
+            for (const Json& c : terrain[camp]["points"]) grow(c);
+        }
+        if (minX > maxX) throw std::runtime_error("terrain " + map + " has no cells or lane points");
+        minX -= margin, maxX += margin, minY -= margin, maxY += margin;
+        const int w = static_cast<int>(std::ceil((maxX - minX) * ppu)),
+                  h = static_cast<int>(std::ceil((maxY - minY) * ppu));
+        Canvas bg(w, h);
+        auto px = [&](double x) { return (x - minX) * ppu; };
+        auto py = [&](double y) { return (maxY - y) * ppu; };  // canvas rows run top first
+        bg.Box(0, 0, w, h, Rgb(style["ground"]));
+        for (const char* camp : {"campA", "campB"}) {
+            const Json& data = terrain[camp];
+            // The cell size: the closest spacing of two cells, a little less so neighbours stay apart.
+            double spacing = 2.0;
+            double bx0 = 1e9, bx1 = -1e9, by0 = 1e9, by1 = -1e9;
+            for (std::size_t i = 0; i < data["cells"].size(); ++i) {
+                auto [x, y] = pos(data["cells"][i]);
+                bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+                for (std::size_t j = i + 1; j < data["cells"].size(); ++j) {
+                    auto [x2, y2] = pos(data["cells"][j]);
+                    const double d = std::max(std::abs(x2 - x), std::abs(y2 - y));
+                    if (d > 0.01) spacing = std::min(spacing, d);
+                }
+            }
+            const Color32 board = Rgb(style[std::string(camp) == "campA" ? "boardA" : "boardB"]);
+            if (!data["cells"].empty()) {
+                const double pad = spacing * 0.6;
+                bg.Box(static_cast<int>(px(bx0 - pad)), static_cast<int>(py(by1 + pad)),
+                       static_cast<int>((bx1 - bx0 + 2 * pad) * ppu), static_cast<int>((by1 - by0 + 2 * pad) * ppu),
+                       board);
+            }
+            const Json& points = data["points"];
+            const double lane = style["laneWidth"].get<double>() * ppu;
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                auto [ax, ay] = pos(points[i]);
+                auto [qx, qy] = pos(points[i + 1]);
+                bg.Line(px(ax), py(ay), px(qx), py(qy), lane, Rgb(style["lane"]));
+            }
+            const int side = static_cast<int>(spacing * 0.85 * ppu), edge = std::max(1, ppu / 16);
+            for (const Json& c : data["cells"]) {
+                auto [x, y] = pos(c);
+                const int x0 = static_cast<int>(px(x)) - side / 2, y0 = static_cast<int>(py(y)) - side / 2;
+                bg.Box(x0, y0, side, side, Rgb(style["cellEdge"]));
+                bg.Box(x0 + edge, y0 + edge, side - 2 * edge, side - 2 * edge, Rgb(style["cell"]));
+            }
+        }
+        const std::string bgName = model + "_bg";
+        Write(out.root / "art" / (bgName + ".png"), bg.Png());
+        const Json bgSet = {
+            {"texture", bgName + "_tex"},
+            {"pixelsPerUnit", ppu},
+            {"sprites", Json::array({Json{{"name", "campbg"}, {"rect", {0, 0, w, h}}, {"pivot", {0.5, 0.5}}}})}};
+        Write(out.root / "art" / (bgName + "_atlas.json"), bgSet.dump(1));
+
+        // One picture per sprite: a map sprite renderer shows its whole texture.
+        Atlas atlas(32, 32, 1);
+        atlas.pixelsPerUnit = ppu;
         auto [ix, iy] = atlas.Next("imgboss");
-        atlas.canvas.Disc(ix + 64, iy + 64, 40, {150, 40, 40, 255});
+        atlas.canvas.Disc(ix + 16, iy + 16, 14, {150, 40, 40, 255});
+        atlas.canvas.Ring(ix + 16, iy + 16, 15, 2, {255, 255, 255, 255});
+        Atlas marker(16, 16, 1);
+        marker.pixelsPerUnit = ppu;
+        marker.Next("point");
+        marker.canvas.Disc(8, 8, 7, Rgb(style["marker"]));
+        marker.canvas.Ring(8, 8, 7.5, 1.5, {40, 30, 20, 255});
+        const std::string pointName = model + "_point";
+        Write(out.root / "art" / (pointName + ".png"), marker.canvas.Png());
+        Write(out.root / "art" / (pointName + "_atlas.json"), marker.SpriteSet(pointName + "_tex", 0.5f).dump(1));
         const std::string set = model + "_atlas";
-        auto sprite = [&](const char* s) {
-            return Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", set + "/" + s}}});
+        auto sprite = [](const std::string& s) {
+            return Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", s}}});
         };
-        auto camp = [&](const std::string& name, double x) {
-            Json::array_t points, cells;
-            for (int i = 1; i <= 4; ++i) points.push_back(Node(std::to_string(i), {}, {x, 4.0 - 2.5 * i, 0}));
-            for (int i = 0; i < 15; ++i)
-                cells.push_back(Node(std::to_string(i), {}, {x - 1.2 + 1.2 * (i % 3), 3.0 - 1.2 * (i / 3), 0}));
-            return Node(name, {Node("Points", points), Node("Cells", cells), Node("SuperPoint", {}, {x, -7, 0})});
+        auto camp = [&](const char* name, const Json& data) {
+            Json::array_t points;
+            for (std::size_t i = 0; i < data["points"].size(); ++i) {
+                auto [x, y] = pos(data["points"][i]);
+                points.push_back(Node(std::to_string(i + 1), {}, {x, y, 0}, sprite(pointName + "_atlas/point")));
+            }
+            Json::array_t cells;
+            for (std::size_t i = 0; i < data["cells"].size(); ++i) {
+                auto [x, y] = pos(data["cells"][i]);
+                cells.push_back(Node(std::to_string(i), {}, {x, y, 0}));
+            }
+            auto [sx, sy] = pos(data.value("superPoint", Json::object()));
+            return Node(name, {Node("Points", points), Node("Cells", cells), Node("SuperPoint", {}, {sx, sy, 0})});
         };
-        const Json prefab = Node(
-            model, {Node("CampBg", {Node("ImgBoss", {}, {0, 6, 0}, sprite("imgboss"))}, {0, 0, 1}, sprite("campbg")),
-                    Node("TextBoss", {}, {0, 7, 0}), Node("MapGrid", {camp("CampA", -2.5), camp("CampB", 2.5)})});
+        const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+        auto [mapX, mapY] = pos(terrain["mapPos"]);
+        const Json text = Node("TextBoss", {}, {0, -0.8, 0}, Json::array({Json{{"type", "Text"}, {"text", ""}}}));
+        const Json boss = Node("ImgBoss", {text}, {mapX - cx, mapY - cy, 0}, sprite(set + "/imgboss"));
+        const Json prefab =
+            Node(model, {Node("CampBg", {boss}, {cx, cy, 0}, sprite(bgName + "_atlas/campbg")),
+                         Node("MapGrid", {camp("CampA", terrain["campA"]), camp("CampB", terrain["campB"])})});
         std::string lower = model;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        out.ModelBundle("terrain/" + lower + ".bin", model, atlas, 0.5f, prefab);
+        out.ModelBundle(
+            "terrain/" + lower + ".bin", model, atlas, 0.5f, prefab,
+            {{{"name", bgName + "_tex"}, {"type", "texture"}, {"file", "../art/" + bgName + ".png"}},
+             {{"name", bgName + "_atlas"}, {"type", "spriteset"}, {"file", "../art/" + bgName + "_atlas.json"}},
+             {{"name", pointName + "_tex"}, {"type", "texture"}, {"file", "../art/" + pointName + ".png"}},
+             {{"name", pointName + "_atlas"}, {"type", "spriteset"}, {"file", "../art/" + pointName + "_atlas.json"}}});
     }
 }
 
@@ -587,7 +686,7 @@ int main(int argc, char** argv) {
         Effects(out, art);
         Templates(out, art);
         Hud(out);
-        Maps(out, art);
+        Maps(out, art, fs::path(argv[1]).parent_path() / art.value("terrainFolder", "../terrain"));
         HeroBedAndTemp(out, art);
         Write(out.root / "bundles/model.json", out.models.dump(1));
         Write(out.root / "bundles/res.json", out.res.dump(1));

@@ -63,12 +63,13 @@ TEST_F(BundlePixelTest, AGeneratedHeroSpriteDrawsInItsColours) {
     material.SetFloat("_UseTexture", 1.0f);
     material.SetTexture("_MainTex", std::shared_ptr<const Host::Texture2D>(atlas->texture()->texture()));
 
-    // 100 pixels per unit at scale 100: one texel per pixel; the pivot (a quarter up) at (32, 24).
+    // Two thirds of a pixel per texel whatever the atlas's pixels per unit: the 48-texel cell spans 32
+    // pixels; the pivot (a quarter up) at (32, 24).
     device->Clear({0, 0, 0, 0});
     device->SetViewProjection(DeviceScenes::PixelCamera(W, H).ViewProjection(W, H));
     Host::MaterialPropertyBlock white;
     white.SetVectorArray("_color", std::vector<Host::Vector4>{{1, 1, 1, 1}});
-    device->DrawMesh(mesh, 0, material, DeviceScenes::At(32, 24, 100), &white);
+    device->DrawMesh(mesh, 0, material, DeviceScenes::At(32, 24, sprite->pixelsPerUnit * 2 / 3), &white);
     auto pixel = [&](int x, int y) { return device->ReadPixels({x, y, 1, 1}).at(0); };
     EXPECT_EQ(pixel(32, 32), Host::Color32(214, 64, 52, 255));  // the body
     EXPECT_EQ(pixel(17, 17).a, 0);                              // the cell's corner stays clear

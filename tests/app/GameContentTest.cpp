@@ -69,10 +69,10 @@ TEST_F(GameContentTest, TheHudPackageMapHeroBedAndHeroTempHaveTheirNamedParts) {
     EXPECT_EQ(bars, (std::set<std::string>{"boss", "normal"}));
     EXPECT_EQ(curves, (std::set<std::string>{"move", "scale", "baojiscale", "alpha"}));
 
-    auto map = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_TERRAIN, "PVPMap1"));
+    auto map = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_TERRAIN, "Map_PVP1"));
     ASSERT_TRUE(map);
-    for (const char* path : {"CampBg", "CampBg/ImgBoss", "TextBoss", "MapGrid/CampA/Points/1", "MapGrid/CampA/Points/4",
-                             "MapGrid/CampB/Cells", "MapGrid/CampB/SuperPoint"})
+    for (const char* path : {"CampBg", "CampBg/ImgBoss", "CampBg/ImgBoss/TextBoss", "MapGrid/CampA/Points/1",
+                             "MapGrid/CampA/Points/4", "MapGrid/CampB/Cells", "MapGrid/CampB/SuperPoint"})
         EXPECT_TRUE(map->Find(path)) << path;
     EXPECT_FALSE(Component(*map, "CampBg", "SpriteRenderer").is_null());
 

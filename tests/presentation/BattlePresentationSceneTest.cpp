@@ -9,6 +9,7 @@
 #include "host/GameObject.h"
 #include "host/Scene.h"
 #include "host/Screen.h"
+#include "host/Transform.h"
 #include "presentation/BattlePresentation.h"
 #include "presentation/HUDElements.h"
 #include "presentation/PostProcessChain.h"
@@ -59,13 +60,19 @@ TEST_F(BattlePresentationSceneTest, TheCameraZoomsTheHudComesUpAndTheEndWaitsFor
     EXPECT_FALSE(presentation.Sprites().MonsterIcons().empty());
     EXPECT_NE(Engine::HUDTextCanvas::Instance()->CanvasObject(), nullptr);
     ASSERT_NE(MapCameraScaler::Instance(), nullptr);
-    EXPECT_NEAR(camera->orthographicSize, 10.6f, 1e-5f) << "the preload's end: fitted size + 1";
+    // The fit shows the terrain's lanes (x from -7 to 7) with a unit of ground on each side, centred
+    // on both boards (y from 0 to 20).
+    const float fit = MapCameraScaler::Instance()->FitSize();
+    EXPECT_NEAR(2 * fit * camera->aspect, 16.0f, 1e-3f);
+    EXPECT_NEAR(camera->gameObject()->transform()->position().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(camera->gameObject()->transform()->position().y, 10.0f, 1e-5f);
+    EXPECT_NEAR(camera->orthographicSize, fit + 1, 1e-5f) << "the preload's end: fitted size + 1";
     const int zoomFrame = scene->CameraAniFrame();
     scene->StartBattle(false);
     World()->SetCorrectFrameRate(zoomFrame + 1);
     EXPECT_EQ(MapCameraScaler::Instance()->AnimState(), 1);
     MapCameraScaler::Instance()->Tick(1.0f);
-    EXPECT_NEAR(camera->orthographicSize, 9.6f, 1e-5f);
+    EXPECT_NEAR(camera->orthographicSize, fit, 1e-5f);
 
     scene->Tick(0.1f);
     EXPECT_EQ(scene->State(), State::Play);
@@ -81,7 +88,7 @@ TEST_F(BattlePresentationSceneTest, TheCameraZoomsTheHudComesUpAndTheEndWaitsFor
     EXPECT_TRUE(Lines("lua.CmdBattleEnd").empty());
     MapCameraScaler::Instance()->Tick(0.5f);
     EXPECT_EQ(Lines("lua.CmdBattleEnd").size(), 1u);
-    EXPECT_NEAR(camera->orthographicSize, 10.6f, 1e-5f);
+    EXPECT_NEAR(camera->orthographicSize, fit + 1, 1e-5f);
 
     scene->Dispose();
     EXPECT_EQ(presentation.Sprites().Renderer(), nullptr);

@@ -60,9 +60,13 @@ TEST_F(FrameAnimLoaderGlTest, ABundledHeroIsDrawnByTheSpriteRendererThroughTheSc
     renderer.AddFrameAnimComponents(Engine::RenderLayer::RL_Hero, {model.get()});
     Engine::FrameSeqRender hero;
     hero.SetLayer(Engine::RenderLayer::RL_Hero);
-    // 100 pixels per unit at scale 100: one texel per pixel; the pivot (a quarter up the cell) at (32, 24).
+    // Two thirds of a pixel per texel whatever the atlas's pixels per unit (the 48-texel cell spans 32
+    // pixels); the pivot (a quarter up the cell) at (32, 24).
+    ASSERT_FALSE(model->anims.empty());
+    ASSERT_FALSE(model->anims.front().keyframes.empty());
+    const float scale = model->anims.front().keyframes.front()->pixelsPerUnit * 2 / 3;
     hero.SetPosition({32, 24, 0});
-    hero.SetScale({100, 100, 1});
+    hero.SetScale({scale, scale, 1});
     renderer.AddRenderComp(&hero, model.get());
     hero.SetSequence(Util::FName("hero_archer_idle_2"));  // facing right
     hero.Update(0);

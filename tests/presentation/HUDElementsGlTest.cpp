@@ -66,6 +66,11 @@ TEST_F(HUDElementsGlTest, DamageNumbersACriticalHitAndAHalfBarOverASprite) {
     FrameSeqRender body;
     body.SetLayer(RenderLayer::RL_Hero);
     body.SetPosition({0, -0.2f, 0});
+    // The figure's 48-texel cell drawn 32 pixels high whatever the atlas's pixels per unit.
+    ASSERT_FALSE(hero->anims.empty());
+    ASSERT_FALSE(hero->anims.front().keyframes.empty());
+    const float scale = hero->anims.front().keyframes.front()->pixelsPerUnit / 150.0f;
+    body.SetScale({scale, scale, 1});
     sprites.AddRenderComp(&body, hero.get());
     body.SetSequence(Util::FName("hero_warden_idle_0"));
     body.Update(0);
