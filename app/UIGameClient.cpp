@@ -321,25 +321,35 @@ Gui::Vec2 UIGameClient::ScreenToRootLocal(float x, float y) {
     return root.WindowToRoot({x, static_cast<float>(root.windowHeight()) - y});
 }
 
+namespace {
+
+// Where the map model, placed at the world origin with unit scale, has its "TextBoss" (for a map
+// that was not placed).
+std::optional<Host::Vector3> ModelTextPosition(const Quor::GameMap& map, Engine::ResourceManager& resources) {
+    auto prefab =
+        std::dynamic_pointer_cast<Host::Prefab>(resources.GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, map.MapName()));
+    if (!prefab) {
+        // Our terrain models are named as their terrain files ("Configs/Terrain/PVEMap1.json").
+        const std::string file = Quor::BaseBattleScene::TerrainPath(BattleDataMgr::Instance()->BattleType());
+        const std::string stem = std::filesystem::path(file).stem().string();
+        prefab = std::dynamic_pointer_cast<Host::Prefab>(resources.GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, stem));
+    }
+    return prefab ? FindNodePosition(prefab->root(), "TextBoss") : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Gui::Vec2> UIGameClient::GetBossTimeTextLocalPos() {
     Engine::BattleEntity* battle = Engine::BattleEntity::Instance();
     const Quor::GameMap* map = battle ? battle->GameMap() : nullptr;
     Engine::World* world = Engine::GameInstance::HasInstance() ? Engine::GameInstance::Instance()->GetWorld() : nullptr;
     Host::Camera* camera = world ? world->MainCamera : nullptr;
     if (!camera) camera = Host::Camera::main();
+    if (!map || !camera) return std::nullopt;
+    std::optional<Host::Vector3> text;
+    if (map->BossText) text = map->BossText->transform()->position();
     Engine::ResourceManager* resources = Engine::ResourceManager::Instance;
-    if (!map || !camera || !resources) return std::nullopt;
-    // The map model is placed at the world origin with unit scale.
-    auto prefab = std::dynamic_pointer_cast<Host::Prefab>(
-        resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, map->MapName()));
-    if (!prefab) {
-        // Our terrain models are named as their terrain files ("Configs/Terrain/PVEMap1.json").
-        const std::string file = Quor::BaseBattleScene::TerrainPath(BattleDataMgr::Instance()->BattleType());
-        const std::string stem = std::filesystem::path(file).stem().string();
-        prefab =
-            std::dynamic_pointer_cast<Host::Prefab>(resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, stem));
-    }
-    const std::optional<Host::Vector3> text = prefab ? FindNodePosition(prefab->root(), "TextBoss") : std::nullopt;
+    if (!text && resources) text = ModelTextPosition(*map, *resources);
     if (!text) return std::nullopt;
     const Gui::GRoot& root = Gui::GRoot::inst();
     const Host::Vector3 screen =

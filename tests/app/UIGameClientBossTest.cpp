@@ -95,16 +95,16 @@ TEST_F(UIGameClientBossTest, InABattleSceneABossGetsItsHeadIconAndOthersNone) {
 TEST_F(UIGameClientBossTest, TheBossTimeTextPointIsTheCameraViewInRootUnits) {
     Open(1);
     LoadUntilWaitDone();
-    // The map's "TextBoss" stands at (0, 7, 0). A camera at the origin with half-height 10 on a 540 x
-    // 960 window puts it 816 px from the bottom (144 from the top) at the centre; the 1080 x 1920 root
-    // is drawn at half scale.
+    // The placed map's "TextBoss" stands 0.8 below the boss image at the map's centre (0, 10): at (0, 9.2).
+    // A camera at the origin with half-height 10 on a 540 x 960 window puts it 38.4 px from the top at
+    // the centre; the 1080 x 1920 root is drawn at half scale.
     Gui::GRoot::inst().SetWindowSize(540, 960);
     camera->transform()->SetPosition({0, 0, -10});
     camera->orthographicSize = 10;
     camera->aspect = 540.0f / 960.0f;
     ASSERT_TRUE(lua.DoString("P = UI.UIGameClient.GetBossTimeTextLocalPos()"));
     EXPECT_NEAR(Eval("P.x").AsNumber(), 540.0, 0.01);
-    EXPECT_NEAR(Eval("P.y").AsNumber(), 288.0, 0.01);
+    EXPECT_NEAR(Eval("P.y").AsNumber(), 76.8, 0.01);
 
     const Gui::Vec2 corner = UI::UIGameClient::ScreenToRootLocal(0, 0);  // the bottom left of the screen
     EXPECT_NEAR(corner.x, 0.0f, 0.01f);
