@@ -79,8 +79,8 @@ TEST_F(RaknetTest, NoCallbackOnceDisposed) {
     Testing::BattleServerProcess server({"--time-limit", "10"});
     ASSERT_EQ(init(&OnRead, &OnConnect, &OnFail, &OnDisconnect, 1, 0), 1);
     ASSERT_EQ(connect("127.0.0.1", static_cast<std::uint32_t>(server.Port())), 1);
-    ASSERT_TRUE(WaitFor([&] { return state() == RAKNET_STATUS_CONNECTED; }, 5.0));
-    EXPECT_EQ(g_connects.load(), 1);
+    // The state turns before the transport's thread calls back: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return state() == RAKNET_STATUS_CONNECTED && g_connects.load() == 1; }, 5.0));
     dispose();
     EXPECT_EQ(state(), RAKNET_STATUS_NONE);
     server.Kill();  // a loss now would have been reported, had the client still lived
