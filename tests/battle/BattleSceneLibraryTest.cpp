@@ -3,84 +3,29 @@
 // bridge and the real libHalvex.so in rules mode, the command processors and the actors, against the
 // battle test server on loopback (its second seat idle). From the login to the end line, once in rules
 // mode and once with a script of recorded lines.
-#include "app/SDKManager.h"
 #include "app/UIGameClient.h"
-#include "app/VersionManager.h"
 #include "battle/BattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
+#include "common/LibraryBattleFixture.h"
 #include "common/LogCapture.h"
-#include "common/NetFixture.h"
-#include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
-#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using State = Quor::BaseBattleScene::BattleState;
 
-class BattleSceneLibraryTest : public Testing::NetFixture {
+class BattleSceneLibraryTest : public Testing::LibraryBattleFixture {
 protected:
-    BattleSceneLibraryTest() {
-        // The real bridge and library, in rules mode.
-        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
-        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
-        unsetenv("HALVEX_SCRIPT");
-        MainLogic::SetEntries(std::nullopt);
-        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
-        sdk.Init();
-        ResetVersionManager();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Lua("UserDataMgr = { data = { chief = { uid = 'player-1' } } } RoomDataMgr = { curRoomId = 'room' }");
-    }
-    ~BattleSceneLibraryTest() override {
-        unsetenv("HALVEX_SCRIPT");
-        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
-        MainLogic::Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        ResetVersionManager();
-    }
-    static void ResetVersionManager() {
-        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
-            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
-    }
-
-    Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
-
-    // Real-time engine frames until `done` or `seconds` have passed; false on time-out.
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        auto last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = Clock::now();
-            Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            for (std::string& s : TakeSent()) sent.push_back(std::move(s));
-            if (done()) return true;
-        }
-        return false;
-    }
-    bool SentHas(const std::string& s) const { return std::find(sent.begin(), sent.end(), s) != sent.end(); }
-
-    Engine::SDKManager sdk;
-    std::vector<std::string> sent;
+    BattleSceneLibraryTest() { SetLuaPlayerAndRoom(); }
 };
 
 TEST_F(BattleSceneLibraryTest, ALoggedInBattleLoadsStartsPlaysAndEndsOnASurrender) {

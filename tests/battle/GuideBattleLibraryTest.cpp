@@ -3,22 +3,17 @@
 // the bridge and the real libHalvex.so in rules mode, and the guide rows of the game's scripts. A player
 // completes each shown step from the Lua side, buying a hero where the step asks for one, until the
 // tutorial ends and the program is back in a lobby world.
-#include "app/SDKManager.h"
 #include "app/UIGameClient.h"
-#include "app/VersionManager.h"
 #include "battle/GuideBattleScene.h"
-#include "battle/MainLogic.h"
 #include "battle/SimulateServer.h"
 #include "battle/actors/MonsterCollection.h"
-#include "battle/data/BattleDataMgr.h"
+#include "common/LibraryBattleFixture.h"
 #include "common/LogCapture.h"
-#include "common/NetFixture.h"
-#include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
-#include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -37,38 +32,15 @@ struct Tutorial {
     bool endsInLobby;         // tutorials 1 and 2 leave for the lobby themselves
 };
 
-class GuideBattleLibraryTest : public Testing::NetFixture, public ::testing::WithParamInterface<Tutorial> {
+class GuideBattleLibraryTest : public Testing::LibraryBattleFixture, public ::testing::WithParamInterface<Tutorial> {
 protected:
     GuideBattleLibraryTest() {
-        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;  // the real bridge and library
-        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
-        unsetenv("HALVEX_SCRIPT");
-        MainLogic::SetEntries(std::nullopt);
-        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
-        sdk.Init();
-        ResetVersionManager();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
-        BattleDataMgr::ReleaseDisposed();
         // The game's own guide rows.
         std::ifstream file(QUOR_SOURCE_DIR "/content/lua/core/GuideMgr.lua");
         const std::string rows((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_FALSE(rows.empty());
         EXPECT_TRUE(UI::LuaManager::Instance()->lua()->DoString(rows));
     }
-    ~GuideBattleLibraryTest() override {
-        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
-        MainLogic::Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        ResetVersionManager();
-    }
-    static void ResetVersionManager() {
-        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
-            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
-    }
-
-    Engine::SDKManager sdk;
 };
 
 // The step id of a "CmdBattleGuideStep(id,...)" line, or none.
@@ -86,7 +58,6 @@ TEST_P(GuideBattleLibraryTest, IsPlayedFromItsStarterToItsLastStepAndBackToTheLo
     ASSERT_NE(scene, nullptr) << "the tutorial scene is the battle world's game mode";
 
     std::vector<int> shown;
-    std::vector<std::string> sent;
     int pending = -1;     // the numbered step on screen, -1 for none
     bool notice = false;  // a step -1 notice on screen over no numbered step
     int extraBuys = 0;

@@ -2,83 +2,35 @@
 // libHalvex.so in rules mode; heroes bought through the Lua export; pointer events handed to the program's
 // window path press on a hero, move and release on its twin; the merge line reaches the library, whose
 // command lines put the merged hero on the board.
-#include "app/SDKManager.h"
 #include "app/UIGameClient.h"
-#include "app/VersionManager.h"
-#include "battle/BattleScene.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
+#include "common/LibraryBattleFixture.h"
 #include "common/LogCapture.h"
-#include "common/NetFixture.h"
-#include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Camera.h"
-#include "host/CommandLine.h"
 #include "host/GameObject.h"
 #include "presentation/BattlePresentation.h"
 #include "presentation/HeroDragComponent.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using State = Quor::BaseBattleScene::BattleState;
 
-class HeroDragLibraryTest : public Testing::NetFixture {
+class HeroDragLibraryTest : public Testing::LibraryBattleFixture {
 protected:
     HeroDragLibraryTest() {
-        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
-        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
-        unsetenv("HALVEX_SCRIPT");
-        MainLogic::SetEntries(std::nullopt);
-        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
-        sdk.Init();
-        ResetVersionManager();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Lua("UserDataMgr = { data = { chief = { uid = 'player-1' } } } RoomDataMgr = { curRoomId = 'room' }");
+        SetLuaPlayerAndRoom();
         // The scene's main camera, as the program has it: the battle turns touches into board points with it.
         Host::GameObject* object = Host::GameObject::Create("Main Camera");
         object->transform()->SetPosition({0, 0, -10});
         camera = object->AddComponent<Host::Camera>(true);
         camera->orthographicSize = 9.6f;
         camera->aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-    }
-    ~HeroDragLibraryTest() override {
-        unsetenv("HALVEX_SCRIPT");
-        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
-        MainLogic::Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        ResetVersionManager();
-    }
-    static void ResetVersionManager() {
-        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
-            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
-    }
-    Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
-
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        auto last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = Clock::now();
-            Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            TakeSent();
-            if (done()) return true;
-        }
-        return false;
     }
 
     // Two active own heroes of one id at star 1, or false.
@@ -112,7 +64,6 @@ protected:
 
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
-    Engine::SDKManager sdk;
     Host::Camera* camera = nullptr;
 };
 
