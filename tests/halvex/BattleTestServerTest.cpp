@@ -1,9 +1,11 @@
 // The battle test server as players meet it: clients of ENet's own on loopback, several from one host so
 // that their datagrams leave together.
+#include "RulesFixture.h"
 #include "common/BattleServerProcess.h"
 #include "common/BattleServerRejoin.h"
 #include "net/messages/BattleMsg.h"
 #include "net/messages/MsgBattleOpt.h"
+#include "net/messages/MsgHero.h"
 #include "net/messages/MsgLoginBSRate.h"
 #include "net/messages/MsgUserToken.h"
 
@@ -193,6 +195,36 @@ TEST(BattleTestServerTest, ASendToAPlayerWhoLeftFreesItsPacket) {
     ASSERT_TRUE(clients.ServiceUntil([&] { return clients.Dropped(players[0]); }));
     // Every packet it made was freed: it says so by its exit status.
     EXPECT_EQ(server.WaitExit(10.0), 0);
+}
+
+TEST(BattleTestServerTest, TheRostersDealHeroesTheGamesTableHas) {
+    Testing::BattleServerProcess server({"--tokens", "room", "--players", "2", "--time-limit", "30"});
+    Clients clients(server.Port());
+    for (const char* user : {"alice", "bob"}) {
+        const int p = clients.Connect();
+        ASSERT_TRUE(clients.ServiceUntil([&] { return clients.Connected(p); }));
+        ASSERT_EQ(clients.Login(p, user), MsgUserToken::ACTION_OK);
+    }
+    // The rosters come before the all-users line.
+    ASSERT_TRUE(clients.ServiceUntil(
+        [&] { return clients.Count(0, BattleMsg::_MSG_LOGINBS_RATE, MsgLoginBSRate::ACTION_ALL_USER) > 0; }));
+    ASSERT_GT(clients.Count(0, BattleMsg::_MSG_HERO), 0);
+
+    // The rules over the built tables take every hero of both decks: none is skipped as unknown.
+    Testing::RulesBattle rules(1);
+    ASSERT_NE(rules.battle, nullptr);
+    std::size_t players = 0;
+    for (const auto& frame : clients.Received(0)) {
+        if (FrameId(frame) != BattleMsg::_MSG_HERO) continue;
+        for (const auto& info : DecodeFrame<MsgHero>(frame).Infolist) {
+            ++players;
+            EXPECT_EQ(info.HeroTypeId.size(), 5u) << info.IduserPs.value_or("");
+        }
+        rules.Send(frame);
+    }
+    EXPECT_EQ(players, 2u);
+    EXPECT_FALSE(rules.Logged("unknown hero")) << ::testing::PrintToString(rules.log);
+    EXPECT_FALSE(rules.Logged("1005 dropped")) << ::testing::PrintToString(rules.log);
 }
 
 }  // namespace

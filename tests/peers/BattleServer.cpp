@@ -332,7 +332,8 @@ private:
             info.Camp = p.camp;
             info.Life = 10;
             info.Money = 100;
-            info.HeroTypeId = {1001, 1003, 2000, 2001, 4002};
+            // Heroes of the game's table: the rules leave out a hero they have no row for.
+            info.HeroTypeId = {1001, 1002, 1003, 1004, 1005};
             info.HeroLev = {1, 1, 1, 1, 1};
             // As many 1005 as the rosters need, each body within the frame's limit, players in order.
             hero.Infolist.push_back(info);
