@@ -15,6 +15,7 @@
 #include "host/Time.h"
 
 #include <charconv>
+#include <utility>
 
 namespace Engine {
 
@@ -64,6 +65,11 @@ void EngineLauncher::ReStartUp(Act<> action) {
     restarting_ = true;
     EngineLogger::Log("EngineLauncher: restart");
     StartRoutine(RestartRoutine());
+}
+
+void EngineLauncher::ReStartUpAt(ServerEntry server, Act<> action) {
+    resumeServer_ = std::move(server);
+    ReStartUp(action);
 }
 
 Host::Routine EngineLauncher::RestartRoutine() {
@@ -126,9 +132,8 @@ void EngineLauncher::StartWorld() {
         UI::UIGameClient::StartDirectBattle();
         return;
     }
-    const auto servers = ReadServerValues();
-    const int index = Host::PlayerPrefs::GetInt("serverIndex", 0);
-    const auto server = SelectServer(servers, index);
+    std::optional<ServerEntry> server = std::exchange(resumeServer_, std::nullopt);
+    if (!server) server = SelectServer(ReadServerValues(), Host::PlayerPrefs::GetInt("serverIndex", 0));
     if (!server) {
         EngineLogger::LogError("StartWorld: no usable server in LoginController.serverValues");
         return;

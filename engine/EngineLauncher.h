@@ -27,6 +27,9 @@ public:
     // Restarts the start-up; `action` (may be null) runs once after the restart has completed.
     // Asked again while a restart runs, it only adds its action.
     void ReStartUp(Act<> action);
+    // The same restart, whose login world goes back to `server` instead of the one the new Lua
+    // state's list and "serverIndex" name: a client kicked from its lobby returns to that lobby.
+    void ReStartUpAt(ServerEntry server, Act<> action);
     // Starts the login world with the server the preference "serverIndex" selects, or the direct
     // battle when the program was started into one.
     void StartWorld();
@@ -57,6 +60,7 @@ private:
     void OnRestartUpEnd();
 
     bool restarting_ = false;
+    std::optional<ServerEntry> resumeServer_;  // for the next StartWorld only
 };
 
 }  // namespace Engine

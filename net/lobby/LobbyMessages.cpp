@@ -132,10 +132,19 @@ JsonObject SchemaTable(const std::string& text, bool present) {
 void SendPushBeKicked() { UI::UIHelper::CallLuaFunc("CmdPushBeKicked"); }
 
 void LauncherRestart(Act<> action) {
-    if (Engine::EngineLauncher::Instance)
-        Engine::EngineLauncher::Instance->ReStartUp(action);
-    else
+    Engine::EngineLauncher* launcher = Engine::EngineLauncher::Instance;
+    if (!launcher) {
         Engine::EngineLogger::LogError("PushBeKicked: no launcher to restart");
+        return;
+    }
+    // The restart makes a new Lua state, whose server list may not hold the server this link was
+    // switched to: the login world goes back to that server.
+    const Engine::World* world = Engine::World::Instance;
+    const NetDriver::Connection* lobby = world && world->NetSystem ? world->NetSystem->LobbyConnection() : nullptr;
+    if (lobby && !lobby->host.empty() && lobby->port > 0)
+        launcher->ReStartUpAt({lobby->host, lobby->port}, action);
+    else
+        launcher->ReStartUp(action);
 }
 
 }  // namespace

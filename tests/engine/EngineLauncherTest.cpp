@@ -16,7 +16,10 @@
 #include "host/GameObject.h"
 #include "host/PlayerPrefs.h"
 #include "host/Screen.h"
+#include "net/Connection.h"
 #include "net/NetSystem.h"
+#include "net/codec/LobbyMsg.h"
+#include "net/lobby/LobbyMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,39 @@ TEST_F(EngineLauncherTest, RestartActionsRunOnceAfterStartWorldAndNeverOnTheFirs
     EXPECT_EQ(actions.entries, (std::vector<std::string>{"early", "first after gamma", "second after gamma"}));
     EXPECT_FALSE(launcher->Restarting());
     EXPECT_FALSE(launcher->m_restartAction);
+}
+
+TEST_F(EngineLauncherTest, AKickRestartsToTheServerTheLobbyLinkWasUsingOnce) {
+    Testing::LogCapture logs;
+    Engine::EngineLauncher* launcher = Launch();
+    RunUntilWorld();
+    ASSERT_EQ(Host_(), "alpha");
+    // The login screen points the link at a server the new Lua state's list does not have.
+    UI::UIGameClient::LobbyConnectionSwitch("delta", 4004);
+
+    GameMsg::PushBeKickedRecv kick(GameMsg::LobbyMsg::PushBeKicked);
+    kick.msg.Reason = "duplicate";
+    kick.msg.hasReason = true;
+    kick.Process();
+    EXPECT_TRUE(launcher->Restarting());
+    RunUntilWorld();
+    loop->Step(2);
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Host_(), "delta");
+    EXPECT_EQ(Engine::GameInstance::Instance()->GetWorld()->Context.fURL.port, 4004);
+    const NetDriver::Connection* lobby = Engine::GameInstance::Instance()->GetWorld()->NetSystem->LobbyConnection();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->host, "delta");
+    EXPECT_EQ(lobby->port, 4004);
+    EXPECT_TRUE(logs.Has(Host::LogType::Log, "StartWorld: delta:4004"));
+
+    // A restart of another kind starts from the list again.
+    launcher->ReStartUp(nullptr);
+    RunUntilWorld();
+    loop->Step(2);
+    ASSERT_NE(Engine::GameInstance::Instance()->GetWorld(), nullptr);
+    EXPECT_EQ(Host_(), "alpha");
+    EXPECT_EQ(StartWorldCount(logs), 3);
 }
 
 TEST_F(EngineLauncherTest, RestartFromTheLuaUI) {

@@ -40,6 +40,7 @@ function H.CmdStartUnloadBattle() open(Loading, "returning to the lobby") end
 function H.CmdLoginHandShakeComplete() Login:OnHandshake() end
 function H.CmdPMCommand(line) UIManager.pmLines[#UIManager.pmLines + 1] = line end
 function H.CmdPushBeKicked()
+    Login.kicked = true
     Dialog.kind = "kicked"
     Dialog:Open("logged in elsewhere")
 end

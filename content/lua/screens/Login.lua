@@ -29,6 +29,12 @@ end
 
 function Login:OnHandshake()
     self.handshaken = true
+    -- Kicked for a login elsewhere: logging in again by itself would kick that one in turn, so the
+    -- player presses start.
+    if self.kicked and not self.loggedIn then
+        self:Show("logged in elsewhere")
+        return
+    end
     self:Show("logging in")
     self:SendLogin()
 end
