@@ -5,23 +5,16 @@
 set -uo pipefail
 client="$1"
 server="$2"
-work=$(mktemp -d)
-trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 
 # The direct battle logs in with the development token.
-"$server" --port 0 --tokens 805917 --players 2 --idle 1 --time-limit 170 >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-if [ -z "${port:-}" ]; then
+if ! peers_start_battle_server "$server" --tokens 805917 --players 2 --idle 1 --time-limit 170; then
     echo "the battle test server did not start"
     exit 1
 fi
 
-timeout 160 "$client" --data "$work/data" --headless --frames 100000 --direct-battle "127.0.0.1:$port" \
+timeout 160 "$client" --data "$work/data" --headless --frames 100000 --direct-battle "127.0.0.1:$battle_port" \
     >"$work/client.log" 2>&1
 status=$?
 if ! grep -q "Battle end, win camp [0-9]" "$work/client.log" || ! grep -q "Direct battle over" "$work/client.log"; then

@@ -7,9 +7,8 @@ set -uo pipefail
 bin="$1"
 src="$2"
 kills="${3:-50}"
-work=$(mktemp -d)
-server_pid=""
-trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 fail() { echo "hot update: $*"; exit 1; }
 
 # Version 2: a changed table (ConfigGlobal) and a changed script (Main logs its version), packed as the
@@ -32,13 +31,8 @@ for i in $(seq 600); do printf 'file %s of version 2\n' "$i" >"$work/changes/man
     fail "cannot make the update"
 
 node "$src/tests/peers/download_server.js" --root "$work/server" >"$work/server.out" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/^listening \([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "${port:-}" ] || fail "the download server did not start"
+peers_track $!
+port=$(peers_wait_port "$work/server.out" '^listening \([0-9]*\)$' 100) || fail "the download server did not start"
 fault() { curl -s "http://127.0.0.1:$port/__fault?$1" >/dev/null; }
 
 # The packaged folder at version 1, asking this server.

@@ -4,7 +4,8 @@
 # screen, press the lobby's PvP button, get a battle test server started by the lobby, press the
 # HUD's buy button and merge two heroes (the scripted player's merge step sends the merge operation),
 # a surrender ends the battle with the same winner on both, the battle end's back button brings both
-# to the lobby; then a kick from the lobby restarts the second client to its login screen.
+# to the lobby; then a kick from the lobby restarts the second client to its login screen, connected to
+# the same lobby, where it logs in again when the player presses start.
 # Screenshots and the clients' logs stay in the output folder.
 #   play-pvp.sh QUOR_CLIENT BATTLE_TEST_SERVER PEERS_DIR OUTPUT_DIR
 set -uo pipefail
@@ -12,51 +13,27 @@ client="$1"
 battle_server="$2"
 peers="$3"
 out="$4"
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 mkdir -p "$out"
 rm -f "$out"/*.png
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    exec 9>&- 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    for name in a b; do
-        echo "--- client $name, last lines:"
-        grep -v "^\s*$" "$work/$name.log" 2>/dev/null | tail -n 30
-    done
-    echo "--- lobby:"
-    tail -n 30 "$work/lobby.out" 2>/dev/null
+    for name in a b; do peers_show "client $name, last lines" "$work/$name.log" 30; done
+    peers_show lobby "$work/lobby.out" 30
     cp "$work"/*.log "$out/" 2>/dev/null
     exit 1
 }
 
-if [ ! -d "$peers/node_modules/pomelo-protocol" ]; then
-    echo "the test peers' npm packages are missing (scripts/setup installs them)"
-    exit 1
-fi
-
+peers_need_npm "$peers" || exit 1
 # The lobby, its commands through a pipe kept open by this script.
-mkfifo "$work/lobby.in"
-node "$peers/lobby_server_peer.js" 127.0.0.1 --play "$battle_server" 0 <"$work/lobby.in" >"$work/lobby.out" 2>&1 &
-pids+=($!)
-exec 9>"$work/lobby.in"
-for _ in $(seq 200); do
-    port=$(sed -n 's/.*"ev":"listening","port":\([0-9]*\).*/\1/p' "$work/lobby.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "${port:-}" ] || fail "the lobby server did not start"
+peers_start_lobby "$peers" "$battle_server" || fail "the lobby server did not start"
 
 # What both players do up to the battle's end and back in the lobby. The first line points the
 # login screen at this lobby; the start button connects when the automatic start did not.
 common() {
     cat <<EOF
-lua LoginController.serverValues = { { name = "test lobby", host = "127.0.0.1", port = $port } }
+lua LoginController.serverValues = { { name = "test lobby", host = "127.0.0.1", port = $lobby_port } }
 wait 40 UIManager.current == "Login"
 sleep 0.5
 lua local login = UIManager.screens.Login if not login.handshaken then login:PressStart() end
@@ -102,13 +79,20 @@ lua UI.UIInterface.Log("Play: kick me " .. tostring(UserDataMgr.data.chief.uid))
 wait 40 UIManager.current == "Login" and UIManager.screens.ReconnectDialog.kind == "kicked"
 log restarted to the login screen
 screenshot $out/b-kicked.png
+wait 20 UIManager.screens.Login.handshaken
+log reconnected to the lobby after the kick
+sleep 0.5
+lua assert(UIManager.current == "Login" and not UIManager.screens.Login.loggedIn, "logged in again by itself")
+lua UIManager.screens.Login:PressStart()
+wait 20 UIManager.current == "Lobby" and UserDataMgr.data.chief ~= nil
+log logged in again after the kick
 quit
 EOF
 } >"$work/b.play"
 
 for name in a b; do
     timeout 110 "$client" --data "$work/data-$name" --headless --play "$work/$name.play" >"$work/$name.log" 2>&1 &
-    pids+=($!)
+    peers_track $!
     eval "pid_$name=$!"
 done
 
@@ -136,6 +120,11 @@ for name in a b; do
     [ -s "$out/$name-battle.png" ] || fail "client $name wrote no battle screenshot"
 done
 grep -q "Play: restarted to the login screen" "$work/b.log" || fail "the kick did not restart the second client"
+grep -q "Play: logged in again after the kick" "$work/b.log" || fail "the restarted client did not log in again"
+[ "$(grep -o "StartWorld: [^ ]*" "$work/b.log" | tail -n 1)" = "StartWorld: 127.0.0.1:$lobby_port" ] ||
+    fail "the restarted client did not go back to the lobby it was using"
+[ "$(grep -c "\"ev\":\"login\",\"uid\":$uid," "$work/lobby.out")" -eq 2 ] ||
+    fail "the lobby did not see the second client log in again"
 grep -q '"ev":"match","mode":"pvp"' "$work/lobby.out" || fail "the lobby matched nobody"
 win_a=$(grep -o "Battle end, win camp [0-9-]*" "$work/a.log" | head -n 1)
 win_b=$(grep -o "Battle end, win camp [0-9-]*" "$work/b.log" | head -n 1)

@@ -11,43 +11,21 @@ client="$1"
 battle_server="$2"
 peers="$3"
 out="$4"
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 mkdir -p "$out"
 rm -f "$out"/*.png
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    exec 9>&- 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    echo "--- client, last lines:"
-    grep -v "^\s*$" "$work/client.log" 2>/dev/null | tail -n 40
-    echo "--- lobby:"
-    tail -n 20 "$work/lobby.out" 2>/dev/null
+    peers_show "client, last lines" "$work/client.log" 40
+    peers_show lobby "$work/lobby.out" 20
     cp "$work"/client.log "$out/" 2>/dev/null
     exit 1
 }
 
-if [ ! -d "$peers/node_modules/pomelo-protocol" ]; then
-    echo "the test peers' npm packages are missing (scripts/setup installs them)"
-    exit 1
-fi
-
+peers_need_npm "$peers" || exit 1
 # The lobby in play mode for its login route; no tutorial asks it for a battle.
-mkfifo "$work/lobby.in"
-node "$peers/lobby_server_peer.js" 127.0.0.1 --play "$battle_server" 0 <"$work/lobby.in" >"$work/lobby.out" 2>&1 &
-pids+=($!)
-exec 9>"$work/lobby.in"
-for _ in $(seq 200); do
-    port=$(sed -n 's/.*"ev":"listening","port":\([0-9]*\).*/\1/p' "$work/lobby.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "${port:-}" ] || fail "the lobby server did not start"
+peers_start_lobby "$peers" "$battle_server" || fail "the lobby server did not start"
 
 # The player, ticked by a wait line every frame until the lobby is back. A new step on screen is read
 # and tapped on; a notice over no numbered step is tapped too, which reports the last step again and
@@ -130,7 +108,7 @@ EOF
 
 {
     cat <<EOF
-lua LoginController.serverValues = { { name = "test lobby", host = "127.0.0.1", port = $port } }
+lua LoginController.serverValues = { { name = "test lobby", host = "127.0.0.1", port = $lobby_port } }
 wait 40 UIManager.current == "Login"
 sleep 0.5
 lua local login = UIManager.screens.Login if not login.handshaken then login:PressStart() end
@@ -145,7 +123,7 @@ EOF
 cp "$work/tutorials.play" "$out/"
 
 timeout 330 "$client" --data "$work/data" --headless --play "$work/tutorials.play" >"$work/client.log" 2>&1 &
-pids+=($!)
+peers_track $!
 wait "$!"
 status=$?
 cp "$work"/client.log "$out/"
