@@ -1,7 +1,6 @@
 #pragma once
 // A battle played through the program's paths with the real bridge and libHalvex.so in rules mode:
-// the packaged content, the SDK and fresh tables and battle data, all released again afterwards, and
-// a real-time frame loop that keeps the Lua UI's commands.
+// the packaged content, the SDK and fresh tables and battle data, all released again afterwards.
 #include "app/SDKManager.h"
 #include "app/VersionManager.h"
 #include "battle/BattleScene.h"
@@ -11,13 +10,7 @@
 #include "config/ConfigDataGroupBase.h"
 #include "host/CommandLine.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace Testing {
 
@@ -56,26 +49,7 @@ protected:
 
     Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
 
-    // Real-time engine frames until `done` or `seconds` have passed; false on time-out. The Lua UI's
-    // commands of those frames are appended to `sent`.
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        auto last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = Clock::now();
-            Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            for (std::string& s : TakeSent()) sent.push_back(std::move(s));
-            if (done()) return true;
-        }
-        return false;
-    }
-    bool SentHas(const std::string& s) const { return std::find(sent.begin(), sent.end(), s) != sent.end(); }
-
     Engine::SDKManager sdk;
-    std::vector<std::string> sent;  // the Lua UI's commands, in order
 };
 
 }  // namespace Testing

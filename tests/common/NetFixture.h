@@ -13,9 +13,13 @@
 #include "net/lobby/LobbyParts.h"
 #include "util/TimerManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Testing {
@@ -98,12 +102,30 @@ protected:
         gi->TimerManager()->Tick(dt);
         World()->Tick(dt);
     }
+    // Real-time engine frames until `done` or `seconds` have passed; false on time-out. The Lua UI's
+    // commands of those frames are appended to `sent`.
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        auto last = Clock::now();
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const auto now = Clock::now();
+            Frame(std::chrono::duration<float>(now - last).count());
+            last = now;
+            for (std::string& s : TakeSent()) sent.push_back(std::move(s));
+            if (done()) return true;
+        }
+        return false;
+    }
+    bool SentHas(const std::string& s) const { return std::find(sent.begin(), sent.end(), s) != sent.end(); }
 
     Engine::GameInstance* gi = nullptr;
     UI::UIGameClient client;
     std::mutex framesMutex;
     std::vector<std::vector<std::uint8_t>> frames;  // handed to the native logic, in order
     int logicDisconnects = 0;
+    std::vector<std::string> sent;  // the Lua UI's commands RunUntil saw, in order
 };
 
 }  // namespace Testing

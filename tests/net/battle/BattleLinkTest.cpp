@@ -24,13 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int Id(const std::vector<std::uint8_t>& frame) { return frame[2] | (frame[3] << 8); }
 
@@ -72,20 +67,6 @@ protected:
         BattleDataMgr::ReleaseDisposed();
     }
 
-    // Runs engine frames in real time until `done` or `seconds` have passed; false on time-out.
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        auto last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = Clock::now();
-            Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            for (const std::string& s : TakeSent()) sent.push_back(s);
-            if (done()) return true;
-        }
-        return false;
-    }
     bool Called(const std::string& call) const {
         return std::count(Testing::SceneCalls::calls.begin(), Testing::SceneCalls::calls.end(), call) > 0;
     }
@@ -94,7 +75,6 @@ protected:
         return static_cast<int>(
             std::count_if(frames.begin(), frames.end(), [&](const auto& f) { return Id(f) == id; }));
     }
-    bool SentHas(const std::string& s) const { return std::find(sent.begin(), sent.end(), s) != sent.end(); }
 
     // Login, roster and world, loading done, start: what the battle scene would do on each step.
     void PlayUntilStarted(const char* what) {
@@ -109,8 +89,6 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Called("StartBattle") || Called("StartBattle(reconnect)"); }, 10.0)) << what;
         BattleDataMgr::Instance()->battleState = MsgBattleState::Start;
     }
-
-    std::vector<std::string> sent;
 };
 
 TEST_F(BattleLinkTest, LogsInGetsItsRosterStartsAndSeesTicksAndItsOwnOperation) {
