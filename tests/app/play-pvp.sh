@@ -76,7 +76,7 @@ click 540 1115
 wait 30 UIManager.current == "Lobby"
 log back in the lobby
 lua UI.UIInterface.Log("Play: kick me " .. tostring(UserDataMgr.data.chief.uid))
-wait 40 UIManager.current == "Login" and UIManager.screens.ReconnectDialog.kind == "kicked"
+wait 40 UIManager.current == "Login" and UIManager.screens.Login.kicked
 log restarted to the login screen
 screenshot $out/b-kicked.png
 wait 20 UIManager.screens.Login.handshaken
