@@ -131,7 +131,14 @@ protected:
     // The battle sandbox as the program runs it: the program's presentation (sprite renderer, HUD
     // canvases, camera fitting and zoom) behind the scene's ports, the main camera at half the design
     // height at 100 pixels per unit, and the scene with its spawner run by the engine's frame loop.
+    // Fatal failures here end the test: call it through ASSERT_NO_FATAL_FAILURE.
     void OpenSandbox() {
+        // The program's window: half the design size, so that the sandbox's panels fit as they do there.
+        device.reset();
+        std::string why;
+        auto window = Host::SdlWindow::Create("sandbox", 540, 960, &why);
+        ASSERT_TRUE(window) << why;
+        device = std::make_unique<Host::GlDevice>(std::move(window));
         Host::Application::SetStreamingAssetsPath(QUOR_TEST_PACKAGED_DIR);
         sdk.Init();
         if (Util::TSingleton<Engine::VersionManager>::HasInstance())
@@ -179,16 +186,17 @@ protected:
         Present();
         return pixels;
     }
-    // One sandbox frame, left unpresented: how many pixels of the rows from `top` down the debug GUI
-    // drew over the scene.
-    int CoveredPixels(int top) {
+    // One sandbox frame, left unpresented: how many pixels of the rows from `top` to `bottom` (from the
+    // top of the window) the debug GUI drew over the scene.
+    int CoveredPixels(int top, int bottom) {
+        const Host::RectInt rows{0, device->height() - bottom, device->width(), bottom - top};
         std::vector<Host::Color32> drawn;
         Frame([&] {
             loop->Step(1);
             Host::Renderer::RenderScene(*device);
-            drawn = device->ReadPixels({0, 0, device->width(), device->height() - top});
+            drawn = device->ReadPixels(rows);
         });
-        const auto shown = device->ReadPixels({0, 0, device->width(), device->height() - top});
+        const auto shown = device->ReadPixels(rows);
         int covered = 0;
         for (std::size_t i = 0; i < shown.size(); ++i)
             covered += shown[i].r != drawn[i].r || shown[i].g != drawn[i].g || shown[i].b != drawn[i].b ? 1 : 0;
@@ -262,7 +270,7 @@ TEST_F(SdlWindowConsoleTest, TheOpenLogViewerShowsItsLinesAndStartsTheFirstTutor
 }
 
 TEST_F(SdlWindowConsoleTest, TheSandboxIsStartedPausedRolledBackAndPlayedBackFromItsPanel) {
-    OpenSandbox();
+    ASSERT_NO_FATAL_FAILURE(OpenSandbox());
     // The engine's frame loop runs the scene: Start builds the world and shows the panel.
     SandboxFrames(2);
     ASSERT_NE(scene->world(), nullptr);
@@ -315,7 +323,7 @@ TEST_F(SdlWindowConsoleTest, TheSandboxIsStartedPausedRolledBackAndPlayedBackFro
 
 TEST_F(SdlWindowConsoleTest, TheSandboxZoomsInAndShowsEveryRosterSpawnWithItsSprite) {
     Testing::LogCapture log;
-    OpenSandbox();
+    ASSERT_NO_FATAL_FAILURE(OpenSandbox());
     SandboxFrames(2);
     ASSERT_NE(scene->world(), nullptr);
     ASSERT_EQ(scene->playState(), State::Play);
@@ -339,9 +347,9 @@ TEST_F(SdlWindowConsoleTest, TheSandboxZoomsInAndShowsEveryRosterSpawnWithItsSpr
     // The board before anything is spawned, to see what each sprite changes.
     const std::vector<Host::Color32> before = ScenePixels();
 
-    // Each spawn the panel makes: the heroes of its button and of CreateEntity on the own board, its
-    // two monsters on the two lanes (CreateEntity puts them in camp 0; the second goes to camp 1 so
-    // that they do not stand on each other), and the test projectile.
+    // Each spawn the panel makes: hero 1004 by its button, the heroes CreateEntity picks from on the
+    // own board, its two monsters on the two lanes (CreateEntity puts them in camp 0; the second goes
+    // to camp 1 so that they do not stand on each other), and the test projectile by its button.
     struct Spawn {
         bool hasRow;
         Quor::Actor* actor;
@@ -356,7 +364,13 @@ TEST_F(SdlWindowConsoleTest, TheSandboxZoomsInAndShowsEveryRosterSpawnWithItsSpr
         return view ? view->MainRenderer() : nullptr;
     };
     std::vector<Spawn> spawns;
-    for (int id : {1004, 3000, 3001, 2004}) {
+    Click("Hero 1004");
+    std::vector<Quor::Hero*> clicked;
+    ASSERT_TRUE(scene->world()->Heroes().GetActiveEntities(0, clicked));
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0]->Id(), 1004);
+    spawns.push_back({clicked[0]->Config_ != nullptr, clicked[0], heroSprite});
+    for (int id : {3000, 3001, 2004}) {
         Quor::Hero* hero = spawner->CreateHero(0, id);
         ASSERT_NE(hero, nullptr) << "hero " << id;
         spawns.push_back({hero->Config_ != nullptr, hero, heroSprite});
@@ -368,9 +382,12 @@ TEST_F(SdlWindowConsoleTest, TheSandboxZoomsInAndShowsEveryRosterSpawnWithItsSpr
         spawns.push_back({monster->Config_ != nullptr, monster, monsterSprite});
     }
     SandboxFrames(3);
-    Quor::Trajectory* trajectory = spawner->CreateTrajectory();
-    ASSERT_NE(trajectory, nullptr);
-    SandboxFrames(8);
+    Click("CreateTrajectory");
+    std::vector<Quor::Trajectory*> flying;
+    ASSERT_TRUE(scene->world()->Trajectories().GetActiveEntities(0, flying));
+    ASSERT_EQ(flying.size(), 1u);
+    Quor::Trajectory* trajectory = flying[0];
+    SandboxFrames(5);
 
     for (const Spawn& spawn : spawns) {
         SCOPED_TRACE(spawn.actor->ToString());
@@ -415,17 +432,18 @@ TEST_F(SdlWindowConsoleTest, TheSandboxZoomsInAndShowsEveryRosterSpawnWithItsSpr
             }
         EXPECT_GT(changed, s.pixels) << s.what << " at " << at.x << "," << at.y;
     }
-    const int band = 150;  // the bottom rows: the spawner's panel over the own board
-    EXPECT_GT(CoveredPixels(device->height() - band), 300 * band);
+    // The rows where the spawner's panel lies over the own board.
+    const int top = 560, bottom = 800;
+    EXPECT_GT(CoveredPixels(top, bottom), 300 * (bottom - top));
     Capture("sandbox-roster-panel.png");
     Present();
 
     // The panels fold to their title bars by the arrows at their top left, and the whole board shows.
-    for (float top : {0.0f, 470.0f}) {
-        PushClick(static_cast<float>(device->width()) - 350 + 21, top + 20);
+    for (float panelTop : {0.0f, 470.0f}) {
+        PushClick(static_cast<float>(device->width()) - 350 + 21, panelTop + 20);
         SandboxFrames(3);
     }
-    EXPECT_LT(CoveredPixels(device->height() - band), device->width() * band / 10);  // the gizmo lines
+    EXPECT_LT(CoveredPixels(top, bottom), device->width() * (bottom - top) / 10);  // the gizmo lines
     Capture("sandbox-roster.png");
     Present();
 }
