@@ -9,6 +9,7 @@
 #include "battle/actors/MonsterCollection.h"
 #include "battle/actors/SummonerCollection.h"
 #include "battle/data/BattleDataMgr.h"
+#include "battle/map/GameMap.h"
 #include "battle/map/MapData.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigHeroUnit.pb.h"
@@ -72,6 +73,7 @@ std::unique_ptr<Engine::BattleEntity> QuorScene::BuildWorld() {
         roster.push_back(player);
     }
     data->selfPsUser.assign(1, '0');  // the own platform user
+    data->ClearHeroesInfo();          // the made-up roster replaces any earlier one, never adds to it
     data->SetBattleData(roster, 1024);
     data->battleState = MsgBattleState::Start;
 
@@ -143,6 +145,8 @@ void QuorScene::Step(float deltaSeconds) {
         case PlayState::Start:
             playState_ = PlayState::Play;
             if (w) w->SetCorrectFrameRate(0);
+            // The zoom-in a battle plays at its start, from the zoomed-out view the scene began with.
+            if (portsInstalled_ && ports_.camera) ports_.camera->PlayInAnimation();
             break;
         case PlayState::Play:
             if (w) w->TickLogic(deltaSeconds);
@@ -214,19 +218,15 @@ void QuorScene::Start() {
     if (ports_.renderer) ports_.renderer->Create();
     if (ports_.assets) ports_.assets->LoadHudPackage();
     if (!world_) world_ = BuildWorld();
-    // The terrain's model, with its lanes and cells drawn as gizmos.
-    if (Engine::ResourceManager* resources = Engine::GameInstance::Instance()->ResourceManager()) {
-        const std::string terrain =
-            BattleDataMgr::Instance()->BattleType() == static_cast<int>(BattleType::PVE) ? "PVEMap1" : "PVPMap1";
-        if (auto prefab = std::dynamic_pointer_cast<Host::Prefab>(
-                resources->GetModelSync(Engine::MODEL_LOAD_TYPE_TERRAIN, terrain))) {
-            mapObject_ = prefab->Instantiate();
-            if (Host::Transform* grid = mapObject_ ? mapObject_->transform()->Find("MapGrid") : nullptr)
-                grid->gameObject()->AddComponent<MapGridGizmos>();
-        } else {
-            Engine::EngineLogger::LogWarningFormat("Sandbox: no terrain model {0}", terrain);
-        }
-    }
+    // The camera fitted to the world's boards and zoomed out, as a battle shows them before its start.
+    if (world_ && ports_.camera) ports_.camera->CorrectInSize();
+    // The lanes and cells of the world's map model (placed by the world's map) drawn as gizmos; they go
+    // with the world.
+    const GameMap* map = world_ ? world_->GameMap() : nullptr;
+    if (Host::Transform* grid = map && map->Map ? map->Map->transform()->Find("MapGrid") : nullptr)
+        grid->gameObject()->AddComponent<MapGridGizmos>();
+    else if (world_)
+        Engine::EngineLogger::LogWarningFormat("Sandbox: the map {0} has no grid to draw", map ? map->MapName() : "");
     playState_ = PlayState::Start;
     panelId_ = DebugGui::Overlay::Instance().AddPanel([this] { DrawPanel(); });
 }
@@ -250,8 +250,6 @@ void QuorScene::OnDestroy() {
         if (&RunningPorts() == &ports_) SetRunningPorts(nullptr);
         portsInstalled_ = false;
     }
-    if (mapObject_) Host::GameObject::Destroy(mapObject_);
-    mapObject_ = nullptr;
     SetWorld(nullptr);
 }
 

@@ -13,9 +13,6 @@
 namespace Engine {
 class BattleEntity;
 }
-namespace Host {
-class GameObject;
-}
 
 namespace Quor {
 
@@ -75,7 +72,6 @@ private:
     bool portsInstalled_ = false;
     bool bPreCached = false;
     int panelId_ = 0;
-    Host::GameObject* mapObject_ = nullptr;  // the terrain model; the scene owns it
 };
 
 }  // namespace Quor

@@ -388,7 +388,10 @@ void Monsters(Output& out, const Json& art) {
                 }
                 anims.push_back(Anim(clip, kind == "run", 0.1, names));
             }
-        out.ModelBundle("character/" + model + ".bin", model, atlas, 0.25f,
+        // Bundle paths are lower case, as the resource manager asks for them ("Boss" is "character/boss.bin").
+        std::string lower = model;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out.ModelBundle("character/" + lower + ".bin", model, atlas, 0.25f,
                         {{"name", model}, {"components", Json::array({FrameAnim(model + "_atlas", anims)})}});
     }
 }

@@ -13,8 +13,11 @@
 #include "battle/actors/Trajectory.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/EngineFrame.h"
+#include "common/LogCapture.h"
 #include "config/ConfigDataGroup.h"
 #include "config/ConfigDataGroupBase.h"
+#include "config/ConfigHeroUnit.pb.h"
+#include "config/ConfigMonsterUnit.pb.h"
 #include "config/ConfigSkillUnit.pb.h"
 #include "config/StaticConfigUtil.h"
 #include "engine/battleworld/BattleEntity.h"
@@ -251,6 +254,41 @@ TEST_F(QuorSceneTest, KillSummonerRanksTheFirstUnrankedOtherPlayerOnly) {
     spawner.KillSummoner();
     EXPECT_EQ(other->Ranking, 2);
     EXPECT_EQ(world->Summoners().FindByCamp(0)->Ranking, 0);
+}
+
+TEST_F(QuorSceneTest, EveryHeroAndMonsterTheSandboxNamesHasItsTableRow) {
+    Testing::LogCapture log;
+    Quor::QuorTest spawner;
+    // The panel's hero button, the heroes of CreateEntity and the roster's decks.
+    std::set<int> heroes{1004, 3000, 3001, 2004};
+    for (const BattleDataMgr::HEROINFO& info : BattleDataMgr::Instance()->HeroesInfo)
+        heroes.insert(info.HeroTypeId.begin(), info.HeroTypeId.end());
+    for (int id : heroes) {
+        Quor::Hero* hero = spawner.CreateHero(0, id);
+        ASSERT_NE(hero, nullptr) << "hero " << id;
+        ASSERT_NE(hero->Config_, nullptr) << "hero " << id;
+        EXPECT_FALSE(hero->Config_->actorskin().empty()) << "hero " << id;
+    }
+    for (int id : {100001, 901001}) {
+        Quor::Monster* monster = spawner.CreateMonster(1, id);
+        ASSERT_NE(monster, nullptr) << "monster " << id;
+        ASSERT_NE(monster->Config_, nullptr) << "monster " << id;
+        EXPECT_NE(monster->Config_->skin().find('/'), std::string::npos) << "monster " << id << ": no atlas/clip";
+    }
+    PlayTo(scene.world()->FrameRate() + 2);
+    for (const std::string& line : log.Texts(Host::LogType::Error)) ADD_FAILURE() << line;
+}
+
+TEST_F(QuorSceneTest, ANewWorldHasTheMadeUpRosterAlone) {
+    Testing::LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        scene.SetWorld(QuorScene::BuildWorld());
+        ASSERT_NE(scene.world(), nullptr);
+        EXPECT_EQ(BattleDataMgr::Instance()->HeroesInfo.size(), 2u);
+        EXPECT_NE(scene.world()->Summoners().FindByCamp(0), nullptr);
+        EXPECT_NE(scene.world()->Summoners().FindByCamp(1), nullptr);
+    }
+    for (const std::string& line : log.Texts(Host::LogType::Error)) ADD_FAILURE() << line;
 }
 
 }  // namespace
