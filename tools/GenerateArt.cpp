@@ -709,7 +709,8 @@ void Projectiles(Output& out, const Json& art) {
                     // A blade turning as it flies.
                     const double a = f * kPi / 2 / frames;
                     const double dx = std::cos(a) * 22 * u, dy = std::sin(a) * 22 * u;
-                    atlas.canvas.Tri(cx + dx, cy + dy, cx - dy * 0.3, cy + dx * 0.3, cx + dy * 0.3, cy - dx * 0.3, light);
+                    atlas.canvas.Tri(cx + dx, cy + dy, cx - dy * 0.3, cy + dx * 0.3, cx + dy * 0.3, cy - dx * 0.3,
+                                     light);
                     atlas.canvas.Tri(cx - dx, cy - dy, cx - dy * 0.3, cy + dx * 0.3, cx + dy * 0.3, cy - dx * 0.3, c);
                 }
                 atlas.canvas.Outline(x0, y0, cell, cell, ink);
