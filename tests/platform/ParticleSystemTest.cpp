@@ -89,6 +89,20 @@ TEST(ParticleSystemTest, ABurstThenARateLiveTheirLifetimeInOneMesh) {
     Host::Scene::Current().Clear();
 }
 
+TEST(ParticleSystemTest, ARateBeyondAnyCountFillsTheSystemAndNoMore) {
+    Host::ParticleTemplate t;
+    t.rate = 6.7e17f;  // a template from outside: a frame's emission overflows an int
+    t.lifetime = 1;
+    t.maxParticles = 40;
+    Host::GameObject* object = Host::GameObject::Create("ps");
+    auto* ps = object->AddComponent<Host::ParticleSystem>(t);
+    for (int i = 0; i < 3; ++i) {
+        ps->Simulate(0.25f);
+        EXPECT_EQ(ps->particleCount(), 40);
+    }
+    Host::Scene::Current().Clear();
+}
+
 TEST(ParticleSystemTest, ATrailFollowsItsObjectAndClearForgetsItsPoints) {
     Host::GameObject* object = Host::GameObject::Create("trail");
     auto* trail = object->AddComponent<Host::TrailRenderer>();
