@@ -13,10 +13,6 @@
 
 namespace Host {
 
-TimedSkeletonAnimation::TimedSkeletonAnimation(const std::map<std::string, float, std::less<>>& lengths) {
-    for (const auto& [name, length] : lengths) clips_[name].length = length;
-}
-
 TimedSkeletonAnimation::TimedSkeletonAnimation(SkeletonTemplate settings, std::shared_ptr<const SpriteSet> atlas)
     : atlas_(std::move(atlas)) {
     auto find = [this](const std::string& sprite) -> const Sprite* {

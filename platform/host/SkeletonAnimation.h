@@ -47,8 +47,6 @@ struct SkeletonTemplate {
 class TimedSkeletonAnimation final : public Behaviour, public ISkeletonAnimation {
 public:
     TimedSkeletonAnimation() = default;
-    // Clips that only keep time.
-    explicit TimedSkeletonAnimation(const std::map<std::string, float, std::less<>>& lengths);
     // `atlas` holds the frames the template names; null draws nothing. A frame the set lacks is logged
     // once here and shows nothing.
     TimedSkeletonAnimation(SkeletonTemplate settings, std::shared_ptr<const SpriteSet> atlas);
