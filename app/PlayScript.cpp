@@ -9,6 +9,7 @@
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "host/Application.h"
+#include "presentation/TrajectoryViews.h"
 
 #include <charconv>
 #include <fstream>
@@ -62,6 +63,27 @@ std::map<int, const Quor::Hero*> OwnHeroes() {
     return byCell;
 }
 
+// Projectiles whose picture is shown on its way: past the first quarter of its flight, not yet at
+// its target; with where they are.
+std::vector<Host::Vector3> ProjectilesInFlight() {
+    std::vector<Host::Vector3> flying;
+    Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (!world) return flying;
+    std::vector<Quor::Trajectory*> trajectories;
+    for (int camp = 0; camp < world->Trajectories().CampCount(); ++camp) {
+        trajectories.clear();
+        world->Trajectories().GetActiveEntities(camp, trajectories);
+        for (const Quor::Trajectory* t : trajectories) {
+            const auto* render = t->GetComponent<Engine::TrajectoryRenderComponent>();
+            const auto* move = t->GetComponent<Engine::TrajectoryMoveComponent>();
+            if (render && move && render->Enable() && move->Enable() && (render->fx || render->wrapFX) &&
+                move->elapseDelta > 0.25f * move->duration && move->elapseDelta < move->duration)
+                flying.push_back(render->Position());
+        }
+    }
+    return flying;
+}
+
 }  // namespace
 
 std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string* error) {
@@ -81,6 +103,10 @@ std::optional<PlayScript> PlayScript::Parse(std::string_view text, std::string* 
             line.text = std::string(Trim(rest));
             ok = !line.text.empty() || line.verb == "log";
         } else if (line.verb == "wait") {
+            ok = Number(Word(rest), line.seconds);
+            line.text = std::string(Trim(rest));
+            ok = ok && !line.text.empty();
+        } else if (line.verb == "projectiles") {
             ok = Number(Word(rest), line.seconds);
             line.text = std::string(Trim(rest));
             ok = ok && !line.text.empty();
@@ -127,7 +153,9 @@ void PlayScript::Step(const Hooks& hooks, Clock::time_point now) {
         if (outcome == Outcome::Fail) return;
         ++next_;
         // Pointer steps and screenshots take effect in the frame: one of them per frame.
-        if (line.verb == "press" || line.verb == "release" || line.verb == "click" || line.verb == "screenshot") return;
+        if (line.verb == "press" || line.verb == "release" || line.verb == "click" || line.verb == "screenshot" ||
+            line.verb == "projectiles")
+            return;
     }
 }
 
@@ -195,6 +223,20 @@ PlayScript::Outcome PlayScript::Run(const Line& line, const Hooks& hooks, Clock:
         return Outcome::Next;
     }
     if (line.verb == "screenshot") {
+        if (hooks.screenshot) hooks.screenshot(line.text);
+        return Outcome::Next;
+    }
+    if (line.verb == "projectiles") {
+        // The picture is of this very frame: the scene draws after the step, as it stands now.
+        const std::vector<Host::Vector3> flying = ProjectilesInFlight();
+        if (flying.empty()) {
+            if (elapsed < line.seconds) return Outcome::Again;
+            Fail(line, "no projectile in flight");
+            return Outcome::Fail;
+        }
+        std::string where;
+        for (const Host::Vector3& p : flying) where += Util::Format(" ({0:F2},{1:F2})", p.x, p.y);
+        Engine::EngineLogger::LogFormat("Play: {0} projectiles in flight at{1}", flying.size(), where);
         if (hooks.screenshot) hooks.screenshot(line.text);
         return Outcome::Next;
     }

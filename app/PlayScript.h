@@ -9,6 +9,9 @@
 //                       pointer events at window pixel X, Y counted from the top left (click:
 //                       press, then release on the next frame)
 //   screenshot FILE     writes the next frame drawn to FILE (PNG)
+//   projectiles SECONDS FILE
+//                       waits until a projectile's picture flies towards its target, then writes
+//                       that frame to FILE and logs how many fly and where; fails after SECONDS
 //   merge SECONDS       waits for two own heroes of the same kind and star on the board, merges the
 //                       one onto the other, then waits until the merged hero stands there
 //   log TEXT            a log line
@@ -49,9 +52,9 @@ private:
     struct Line {
         int number = 0;
         std::string verb;
-        double seconds = 0;  // wait, sleep, merge
+        double seconds = 0;  // wait, sleep, merge, projectiles
         float x = 0, y = 0;  // press, release, click
-        std::string text;    // lua, wait, screenshot, log
+        std::string text;    // lua, wait, screenshot, log, projectiles
     };
     enum class Outcome { Next, Again, Fail };
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Host::TrailRenderer trail;
     Host::ParseTrailTemplate(text, trail);
-    std::map<std::string, float, std::less<>> clips;
-    Host::TimedSkeletonAnimation::ParseClips(text, clips, nullptr);
+    Host::SkeletonTemplate skeleton;
+    Host::TimedSkeletonAnimation::ParseTemplate(text, skeleton, nullptr);
     return 0;
 }

@@ -47,7 +47,8 @@ void HeroRenderComponent::LoadSkin() {
     }
     frameAnim = bed;
     levelRender = std::make_unique<Engine::FrameSeqRender>();
-    levelRender->SetLayer(Engine::RenderLayer::RL_Hero);
+    // Above the hero and monster layers: their units' shadow passes would otherwise darken the badge.
+    levelRender->SetLayer(Engine::RenderLayer::RL_Common);
     levelRender->SetPosition(position);
     levelRender->SetScale({scale, scale, 1});
     levelRender->SetSortingOrder(kBadgeOrderOffset);

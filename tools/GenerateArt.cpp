@@ -672,6 +672,128 @@ void HeroBedAndTemp(Output& out, const Json& art) {
                          Json::array({FrameAnim("HeroTemp_atlas", Json::array({Anim("b", false, 0.1, icons)}))})));
 }
 
+// Projectile sprites: one model whose clips are shapes pointing along +x (the flight turns that axis
+// towards the target), big enough to follow at the battle camera: "arrow", "orb", "bolt" and "blade",
+// each clip a few frames that flicker as it flies.
+void Projectiles(Output& out, const Json& art) {
+    if (!art.contains("projectiles")) return;
+    for (const Json& p : art["projectiles"]) {
+        const std::string model = p["model"];
+        const int cell = p.value("cell", 64), frames = p.value("frames", 4);
+        Atlas atlas(cell, cell, static_cast<int>(p["clips"].size()) * frames);
+        Json anims = Json::array();
+        for (const Json& clip : p["clips"]) {
+            const std::string name = clip["name"], shape = clip["shape"];
+            const Color32 c = Rgb(clip["color"]), light = Shade(c, 1.4), ink{30, 24, 20, 255};
+            std::vector<std::string> names;
+            for (int f = 0; f < frames; ++f) {
+                names.push_back(name + "_" + std::to_string(f));
+                auto [x0, y0] = atlas.Next(names.back());
+                const double cx = x0 + cell / 2.0, cy = y0 + cell / 2.0, u = cell / 64.0;
+                const double flicker = 1.0 + 0.08 * ((f % 2) ? 1 : -1);
+                if (shape == "arrow") {
+                    atlas.canvas.Line(cx - 24 * u, cy, cx + 16 * u, cy, 4 * u, Shade(c, 0.8));
+                    atlas.canvas.Tri(cx + 28 * u, cy, cx + 14 * u, cy - 8 * u, cx + 14 * u, cy + 8 * u, light);
+                    // Feathers swept back from the tail.
+                    for (double tail : {-24.0, -18.0}) {
+                        atlas.canvas.Line(cx + tail * u, cy, cx + (tail - 7) * u, cy - 7 * u * flicker, 3 * u, c);
+                        atlas.canvas.Line(cx + tail * u, cy, cx + (tail - 7) * u, cy + 7 * u * flicker, 3 * u, c);
+                    }
+                } else if (shape == "orb") {
+                    atlas.canvas.Disc(cx - 10 * u, cy, 9 * u, Shade(c, 0.7));
+                    atlas.canvas.Disc(cx + 2 * u, cy, 14 * u * flicker, c);
+                    atlas.canvas.Disc(cx + 6 * u, cy - 3 * u, 6 * u, light);
+                } else if (shape == "bolt") {
+                    const double k = (f % 2) ? 1 : -1;
+                    atlas.canvas.Line(cx - 26 * u, cy + 4 * k * u, cx - 8 * u, cy - 8 * k * u, 6 * u, c);
+                    atlas.canvas.Line(cx - 8 * u, cy - 8 * k * u, cx + 6 * u, cy + 8 * k * u, 6 * u, c);
+                    atlas.canvas.Line(cx + 6 * u, cy + 8 * k * u, cx + 26 * u, cy, 6 * u, light);
+                } else {
+                    // A blade turning as it flies.
+                    const double a = f * kPi / 2 / frames;
+                    const double dx = std::cos(a) * 22 * u, dy = std::sin(a) * 22 * u;
+                    atlas.canvas.Tri(cx + dx, cy + dy, cx - dy * 0.3, cy + dx * 0.3, cx + dy * 0.3, cy - dx * 0.3,
+                                     light);
+                    atlas.canvas.Tri(cx - dx, cy - dy, cx - dy * 0.3, cy + dx * 0.3, cx + dy * 0.3, cy - dx * 0.3, c);
+                }
+                atlas.canvas.Outline(x0, y0, cell, cell, ink);
+            }
+            anims.push_back(Anim(name, true, 0.08, names));
+        }
+        std::string lower = model;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f,
+                        {{"name", model}, {"components", Json::array({FrameAnim(model + "_atlas", anims)})}});
+    }
+}
+
+// Skeletal UI animations: a model bundle whose prefab holds a "SkeletonAnimation" over its atlas, one
+// clip a row of frames drawn growing into its shape ("star": a burst of rays and a star; "shard": a
+// cracked disc sinking), spread over the clip's length. The skeleton sits on a child scaled to its size.
+void Skeletons(Output& out, const Json& art) {
+    if (!art.contains("skeletons")) return;
+    for (const Json& k : art["skeletons"]) {
+        const std::string model = k["name"];
+        const int cell = k.value("cell", 64);
+        int count = 0;
+        for (const Json& clip : k["clips"]) count += clip["frames"].get<int>();
+        Atlas atlas(cell, cell, count + 1);
+        Json clips = Json::object();
+        for (const Json& clip : k["clips"]) {
+            const std::string name = clip["name"];
+            const std::string shape = clip.value("shape", "star");
+            const int n = clip["frames"];
+            const Color32 c = Rgb(clip["color"]);
+            std::vector<std::string> frames;
+            for (int f = 0; f < n; ++f) {
+                frames.push_back(name + "_" + std::to_string(f));
+                auto [x0, y0] = atlas.Next(frames.back());
+                const double t = (f + 1.0) / n;
+                const double cx = x0 + cell / 2.0;
+                double cy = y0 + cell / 2.0;
+                const double full = cell * 0.42;
+                if (shape == "star") {
+                    // Grows past its size, then settles; the rays turn as it does.
+                    const double r =
+                        full * std::min(1.0, 0.25 + 1.1 * t) * (t > 0.8 ? 1.0 : 1.0 + 0.1 * std::sin(t * kPi));
+                    for (int ray = 0; ray < 8; ++ray) {
+                        const double a = ray * kPi / 4 + t * kPi / 8;
+                        atlas.canvas.Line(cx + std::cos(a) * r * 0.6, cy + std::sin(a) * r * 0.6,
+                                          cx + std::cos(a) * r * 1.15, cy + std::sin(a) * r * 1.15, 2, Shade(c, 1.2));
+                    }
+                    for (int p = 0; p < 5; ++p) {
+                        const double a = -kPi / 2 + p * 2 * kPi / 5, b = a + kPi / 5, d = a - kPi / 5;
+                        atlas.canvas.Tri(cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r,
+                                         cx + std::cos(b) * r * 0.45, cy + std::sin(b) * r * 0.45, c);
+                        atlas.canvas.Tri(cx, cy, cx + std::cos(a) * r, cy + std::sin(a) * r,
+                                         cx + std::cos(d) * r * 0.45, cy + std::sin(d) * r * 0.45, c);
+                    }
+                } else {
+                    const double r = full * (1.0 - 0.25 * t);
+                    cy += cell * 0.12 * t;
+                    atlas.canvas.Disc(cx, cy, r, c);
+                    atlas.canvas.Line(cx - r * 0.2, cy - r, cx + r * 0.1, cy, 2, Shade(c, 0.4));
+                    atlas.canvas.Line(cx + r * 0.1, cy, cx - r * 0.3, cy + r * 0.9, 2, Shade(c, 0.4));
+                }
+                atlas.canvas.Outline(x0, y0, cell, cell, {30, 24, 20, 255});
+            }
+            clips[name] = {{"length", clip["length"]}, {"frames", frames}};
+        }
+        // The set-up pose: nothing drawn (an empty cell).
+        atlas.Next("setup");
+        atlas.pixelsPerUnit = 1;
+        const double scale = k.value("scale", 1.0);
+        const Json skeleton = {
+            {"type", "SkeletonAnimation"}, {"atlas", model + "_atlas"}, {"setup", "setup"}, {"clips", clips}};
+        const Json prefab = Node(model, {Node("Skeleton", {}, {0, 0, 0}, Json::array({skeleton}))});
+        Json withScale = prefab;
+        withScale["children"][0]["scale"] = {scale, scale, 1};
+        std::string lower = model;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f, withScale);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -687,10 +809,12 @@ int main(int argc, char** argv) {
         Heroes(out, art);
         Monsters(out, art);
         Effects(out, art);
+        Projectiles(out, art);
         Templates(out, art);
         Hud(out);
         Maps(out, art, fs::path(argv[1]).parent_path() / art.value("terrainFolder", "../terrain"));
         HeroBedAndTemp(out, art);
+        Skeletons(out, art);
         Write(out.root / "bundles/model.json", out.models.dump(1));
         Write(out.root / "bundles/res.json", out.res.dump(1));
     } catch (const std::exception& e) {

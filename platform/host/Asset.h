@@ -118,8 +118,12 @@ private:
 
 class Prefab final : public Asset {
 public:
-    Prefab(std::string name, PrefabNode root) : Asset(std::move(name), AssetType::Prefab), root_(std::move(root)) {}
+    // The sprite sets its skeletons draw from, by name (loaded from the prefab's bundle).
+    using Atlases = std::map<std::string, std::shared_ptr<const SpriteSet>, std::less<>>;
+    Prefab(std::string name, PrefabNode root, Atlases atlases = {})
+        : Asset(std::move(name), AssetType::Prefab), root_(std::move(root)), atlases_(std::move(atlases)) {}
     const PrefabNode& root() const { return root_; }
+    const Atlases& atlases() const { return atlases_; }
     // The node at a slash path below the root ("MapGrid/CampA/Points"); the empty path is the root.
     const PrefabNode* Find(std::string_view path) const;
     // A new object tree in the current scene, under `parent` when given.
@@ -127,6 +131,7 @@ public:
 
 private:
     PrefabNode root_;
+    Atlases atlases_;
 };
 
 class CurveSet final : public Asset {

@@ -4,6 +4,7 @@
 #include "host/Files.h"
 #include "host/GameObject.h"
 #include "host/ParticleSystem.h"
+#include "host/Renderer.h"
 #include "host/SkeletonAnimation.h"
 #include "host/Transform.h"
 
@@ -102,7 +103,7 @@ PrefabNode DecodeNode(const Json& j, int depth) {
     return node;
 }
 
-GameObject* Build(const PrefabNode& node, Transform* parent) {
+GameObject* Build(const PrefabNode& node, Transform* parent, const Prefab::Atlases& atlases) {
     GameObject* object = GameObject::Create(node.name);
     object->SetLayer(node.layer);
     if (parent) object->transform()->SetParent(parent, false);
@@ -124,14 +125,19 @@ GameObject* Build(const PrefabNode& node, Transform* parent) {
             if (!ParseTrailTemplate(c.properties, *trail, &error))
                 Debug::LogError("TrailRenderer of " + node.name + ": " + error);
         } else if (c.type == "SkeletonAnimation") {
-            std::map<std::string, float, std::less<>> clips;
-            if (TimedSkeletonAnimation::ParseClips(c.properties, clips, &error))
-                object->AddComponent<TimedSkeletonAnimation>(std::move(clips));
-            else
+            SkeletonTemplate settings;
+            if (TimedSkeletonAnimation::ParseTemplate(c.properties, settings, &error)) {
+                auto it = atlases.find(settings.atlas);
+                std::shared_ptr<const SpriteSet> atlas = it == atlases.end() ? nullptr : it->second;
+                // The skeleton's frames are drawn by a sprite renderer of its own object.
+                if (atlas) object->AddComponent<SpriteRenderer>();
+                object->AddComponent<TimedSkeletonAnimation>(std::move(settings), std::move(atlas));
+            } else {
                 Debug::LogError("SkeletonAnimation of " + node.name + ": " + error);
+            }
         }
     }
-    for (const PrefabNode& child : node.children) Build(child, object->transform());
+    for (const PrefabNode& child : node.children) Build(child, object->transform(), atlases);
     object->SetActive(node.active);
     return object;
 }
@@ -170,7 +176,7 @@ const PrefabNode* Prefab::Find(std::string_view path) const {
     return node;
 }
 
-GameObject* Prefab::Instantiate(Transform* parent) const { return Build(root_, parent); }
+GameObject* Prefab::Instantiate(Transform* parent) const { return Build(root_, parent, atlases_); }
 
 const AnimationCurve* CurveSet::Find(std::string_view curveName) const {
     auto it = curves_.find(curveName);
@@ -339,7 +345,32 @@ std::shared_ptr<Asset> AssetBundle::Decode(const BundleEntry& entry) {
             }
             return std::make_shared<SpriteSet>(entry.name, std::move(texture), std::move(sprites));
         }
-        case AssetType::Prefab: return std::make_shared<Prefab>(entry.name, DecodeNode(ParseJson(bytes), 0));
+        case AssetType::Prefab: {
+            PrefabNode root = DecodeNode(ParseJson(bytes), 0);
+            // The sprite sets its skeletons name, from this bundle; one that is missing draws nothing.
+            Prefab::Atlases atlases;
+            std::vector<const PrefabNode*> open{&root};
+            while (!open.empty()) {
+                const PrefabNode* node = open.back();
+                open.pop_back();
+                for (const PrefabNode& child : node->children) open.push_back(&child);
+                for (const PrefabComponent& c : node->components) {
+                    SkeletonTemplate settings;
+                    if (c.type != "SkeletonAnimation" ||
+                        !TimedSkeletonAnimation::ParseTemplate(c.properties, settings, nullptr) ||
+                        settings.atlas.empty() || atlases.count(settings.atlas))
+                        continue;
+                    const BundleEntry* set = file_.Find(settings.atlas);
+                    auto atlas =
+                        set && set->type == AssetType::SpriteSet ? LoadAsset<SpriteSet>(settings.atlas) : nullptr;
+                    if (!atlas)
+                        Debug::LogError("AssetBundle: " + name_ + ": asset " + entry.name + ": no sprite set " +
+                                        settings.atlas);
+                    atlases.emplace(settings.atlas, std::move(atlas));
+                }
+            }
+            return std::make_shared<Prefab>(entry.name, std::move(root), std::move(atlases));
+        }
         case AssetType::Curves: {
             const Json j = ParseJson(bytes);
             std::map<std::string, AnimationCurve, std::less<>> curves;

@@ -163,6 +163,9 @@ void ParticleSystem::Simulate(float dt) {
     if (playing_) {
         cycleTime_ += dt;
         emitCarry_ += settings_.rate * dt;
+        // No more than the system holds: a huge rate then stays within an int.
+        const float room = static_cast<float>(settings_.maxParticles);
+        if (!(emitCarry_ < room)) emitCarry_ = room;
         const int n = static_cast<int>(emitCarry_);
         emitCarry_ -= static_cast<float>(n);
         Emit(n);

@@ -80,13 +80,39 @@ SpriteRenderer::SpriteRenderer() {
     sharedMaterial->SetColor("_Color", {1, 1, 1, 1});
 }
 
+void SpriteRenderer::Bind(const std::shared_ptr<const Texture2D>& texture) {
+    if (boundSprite_ == texture) return;
+    sharedMaterial->SetTexture("_MainTex", texture);
+    sharedMaterial->SetFloat("_UseTexture", 1.0f);
+    boundSprite_ = texture;
+}
+
 bool SpriteRenderer::GetDrawable(Drawable& out) {
-    if (!sprite || !sharedMaterial || pixelsPerUnit <= 0) return false;
-    if (boundSprite_ != sprite) {
-        sharedMaterial->SetTexture("_MainTex", sprite);
-        sharedMaterial->SetFloat("_UseTexture", 1.0f);
-        boundSprite_ = sprite;
+    if (!sharedMaterial) return false;
+    if (atlasSprite) {
+        const Sprite& cut = *atlasSprite;
+        if (!cut.texture || cut.vertices.empty() || cut.vertices.size() != cut.uv.size() || cut.triangles.empty())
+            return false;
+        if (meshSprite_ != atlasSprite) {
+            std::vector<Vertex> vertices;
+            vertices.reserve(cut.vertices.size());
+            for (std::size_t i = 0; i < cut.vertices.size(); ++i)
+                vertices.push_back({{cut.vertices[i].x, cut.vertices[i].y, 0}, {255, 255, 255, 255}, cut.uv[i]});
+            atlasMesh_.Clear();
+            atlasMesh_.SetVertices(vertices);
+            atlasMesh_.SetIndices(cut.triangles);
+            meshSprite_ = atlasSprite;
+        }
+        Bind(cut.texture);
+        propertyBlock.SetVectorArray("_color", {Vector4(color)});
+        out.mesh = &atlasMesh_;
+        out.subMesh = 0;
+        out.material = sharedMaterial.get();
+        out.matrix = LocalToWorld(*transform());
+        return true;
     }
+    if (!sprite || pixelsPerUnit <= 0) return false;
+    Bind(sprite);
     propertyBlock.SetVectorArray("_color", {Vector4(color)});
     out.mesh = &SpriteQuad();
     out.subMesh = 0;

@@ -7,6 +7,7 @@
 #include "host/Material.h"
 #include "host/MaterialPropertyBlock.h"
 #include "host/Mesh.h"
+#include "host/Sprite.h"
 #include "host/Texture.h"
 
 #include <memory>
@@ -47,12 +48,15 @@ protected:
 };
 
 // A texture drawn on a quad of its size in pixels / pixelsPerUnit world units, centred on the
-// object, tinted by `color`; alpha blended in the transparent queue.
+// object, tinted by `color`; alpha blended in the transparent queue. With `atlasSprite` set, that cut of
+// its atlas is drawn instead, its mesh about its pivot in world units.
 class SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer();
 
     std::shared_ptr<const Texture2D> sprite;
+    // Keeps its sprite set alive (an aliasing pointer into the set).
+    std::shared_ptr<const Sprite> atlasSprite;
     Color color{1, 1, 1, 1};
     float pixelsPerUnit = 100.0f;
 
@@ -60,7 +64,11 @@ protected:
     bool GetDrawable(Drawable& out) override;
 
 private:
+    void Bind(const std::shared_ptr<const Texture2D>& texture);
+
     std::shared_ptr<const Texture2D> boundSprite_;
+    Mesh atlasMesh_;
+    std::shared_ptr<const Sprite> meshSprite_;  // the cut atlasMesh_ holds
 };
 
 }  // namespace Host

@@ -1,17 +1,23 @@
 #pragma once
 // Skeletal animation as the UI plays it: a set-up pose, tracks of named clips and a completion event.
-// TimedSkeletonAnimation plays a named clip for its authored length (the clips of a "SkeletonAnimation"
-// prefab component: {"clips": {"name": seconds}}) and raises Complete at each end of track 0's clip.
-// Main thread only.
+// TimedSkeletonAnimation plays a named clip for its authored length and raises Complete at each end of
+// track 0's clip. A clip may name frames of a sprite set (the "SkeletonAnimation" prefab component:
+// {"atlas": "set", "setup": "sprite", "clips": {"name": {"length": seconds, "frames": ["sprite", ...]}}},
+// or {"clips": {"name": seconds}} for a clip that only keeps time); the frames are spread evenly over the
+// clip's length and shown through the SpriteRenderer of the same object. Main thread only.
 #include "host/Behaviour.h"
+#include "host/Sprite.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Host {
+
+class SpriteSet;
 
 class ISkeletonAnimation {
 public:
@@ -26,11 +32,26 @@ public:
     virtual void RemoveCompleteHandlers() = 0;
 };
 
+struct SkeletonClip {
+    float length = 0;                 // seconds
+    std::vector<std::string> frames;  // sprite names in the skeleton's atlas; may be empty
+};
+
+// What a "SkeletonAnimation" component declares.
+struct SkeletonTemplate {
+    std::string atlas;  // the sprite set the frames are cut from; empty for a skeleton that draws nothing
+    std::string setup;  // the sprite of the set-up pose, shown while no clip plays; may be empty
+    std::map<std::string, SkeletonClip, std::less<>> clips;
+};
+
 class TimedSkeletonAnimation final : public Behaviour, public ISkeletonAnimation {
 public:
-    explicit TimedSkeletonAnimation(std::map<std::string, float, std::less<>> clips = {}) : clips_(std::move(clips)) {}
+    TimedSkeletonAnimation() = default;
+    // `atlas` holds the frames the template names; null draws nothing. A frame the set lacks is logged
+    // once here and shows nothing.
+    TimedSkeletonAnimation(SkeletonTemplate settings, std::shared_ptr<const SpriteSet> atlas);
 
-    void SetToSetupPose() override { time_ = 0; }
+    void SetToSetupPose() override;
     void ClearTracks() override;
     bool SetAnimation(int track, std::string_view name, bool loop) override;
     void AddCompleteHandler(CompleteHandler handler) override { handlers_.push_back(std::move(handler)); }
@@ -40,18 +61,32 @@ public:
     const std::string& current() const { return current_; }
     bool loop() const { return loop_; }
     float time() const { return time_; }
-    // Advances track 0 by dt seconds.
+    // The frame of track 0 now: an index into the clip's frames, -1 while no clip with frames plays.
+    int frameIndex() const;
+    // The sprite shown now (the clip's frame, else the set-up pose), or null.
+    const Sprite* shownSprite() const;
+    // Advances track 0 by dt seconds and shows its frame.
     void Advance(float dt);
+    void Awake() override { Show(); }
     void Update() override;
 
-    // Reads {"clips": {"name": seconds}}; false with a reason.
-    static bool ParseClips(std::string_view json, std::map<std::string, float, std::less<>>& out, std::string* error);
+    // Reads the component's JSON; false with a reason.
+    static bool ParseTemplate(std::string_view json, SkeletonTemplate& out, std::string* error);
 
 private:
-    std::map<std::string, float, std::less<>> clips_;
+    struct Clip {
+        float length = 0;
+        std::vector<const Sprite*> frames;  // into atlas_; null for a name the set lacks
+    };
+    // Hands the shown sprite to the object's SpriteRenderer, when it has one.
+    void Show();
+
+    std::shared_ptr<const SpriteSet> atlas_;
+    std::map<std::string, Clip, std::less<>> clips_;
+    const Sprite* setup_ = nullptr;
     std::vector<CompleteHandler> handlers_;
     std::string current_;
-    float length_ = 0;
+    const Clip* clip_ = nullptr;
     float time_ = 0;
     bool loop_ = false;
     bool playing_ = false;

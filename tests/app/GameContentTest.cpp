@@ -1,6 +1,10 @@
 // The bundles the build packed beside the tests hold what the views load by name.
 #include "AssetBundleFixture.h"
+#include "app/UIEffects.h"
+#include "gui/GObject.h"
 #include "host/CommandLine.h"
+#include "host/Renderer.h"
+#include "host/SkeletonAnimation.h"
 #include "presentation/HUDElements.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +91,42 @@ TEST_F(GameContentTest, TheHudPackageMapHeroBedAndHeroTempHaveTheirNamedParts) {
     auto shadow = std::dynamic_pointer_cast<Host::MaterialAsset>(Load(0, "common/commonshadow"));
     ASSERT_TRUE(shadow);
     EXPECT_EQ(shadow->shaderName(), "common/commonshadow");
+}
+
+TEST_F(GameContentTest, TheResultSkeletonPlaysItsDrawnFramesInAWidgetAndCompletesOnce) {
+    std::vector<std::string> completed;
+    UI::SpineManager spines(
+        [this](std::string_view url) {
+            return std::dynamic_pointer_cast<const Host::Prefab>(
+                Load(Engine::MODEL_LOAD_TYPE_EFFECT, std::string(url)));
+        },
+        [&](const std::string& animation) { completed.push_back(animation); });
+    for (const char* clip : {"win", "lose"}) {
+        completed.clear();
+        Gui::GGraph holder;
+        spines.Play(holder, "fx_ui_result", clip, false);
+        Host::GameObject* hosted = UI::HostedEffects::Hosted(holder);
+        ASSERT_NE(hosted, nullptr) << clip;
+        ASSERT_EQ(hosted->transform()->children().size(), 1u);
+        Host::GameObject* node = hosted->transform()->children()[0]->gameObject();
+        auto* skeleton = node->GetComponent<Host::TimedSkeletonAnimation>();
+        auto* sprite = node->GetComponent<Host::SpriteRenderer>();
+        ASSERT_NE(skeleton, nullptr);
+        ASSERT_NE(sprite, nullptr);
+        // The hosted tree's renderers are the UI's to draw.
+        std::vector<Host::Drawable> drawn;
+        holder.wrapper()->CollectDrawables(drawn);
+        EXPECT_EQ(drawn.size(), 1u) << clip;
+        ASSERT_TRUE(sprite->atlasSprite);
+        EXPECT_EQ(sprite->atlasSprite->name, std::string(clip) + "_0");
+        skeleton->Advance(0.45f);
+        EXPECT_EQ(sprite->atlasSprite->name, std::string(clip) + "_4");
+        EXPECT_TRUE(completed.empty());
+        skeleton->Advance(0.5f);
+        EXPECT_EQ(sprite->atlasSprite->name, std::string(clip) + "_7");
+        EXPECT_EQ(completed, (std::vector<std::string>{clip}));
+        spines.Stop(holder, true);
+    }
 }
 
 }  // namespace

@@ -21,12 +21,23 @@ TEST(PlayScriptParseTest, ReadsEveryStepAndNamesTheLineOfABadOne) {
     std::string error;
     const auto script = PlayScript::Parse(
         "# a comment\n\nlua x = 1\nwait 2.5 x == 1\nsleep 1\npress 10 20\nrelease 10 20\nclick 1 2\n"
-        "screenshot /tmp/a.png\nmerge 30\nlog hello there\r\nquit\n",
+        "screenshot /tmp/a.png\nmerge 30\nlog hello there\r\nprojectiles 20 /tmp/p.png\nquit\n",
         &error);
     ASSERT_TRUE(script) << error;
-    EXPECT_EQ(script->StepCount(), 10u);
-    const char* bad[] = {"jump 1 2",  "wait x == 1", "wait 3",   "sleep", "sleep -1",  "click 10",
-                         "press a b", "merge",       "quit now", "lua",   "screenshot"};
+    EXPECT_EQ(script->StepCount(), 11u);
+    const char* bad[] = {"jump 1 2",
+                         "wait x == 1",
+                         "wait 3",
+                         "sleep",
+                         "sleep -1",
+                         "click 10",
+                         "press a b",
+                         "merge",
+                         "quit now",
+                         "lua",
+                         "screenshot",
+                         "projectiles 20",
+                         "projectiles /tmp/p.png"};
     for (const char* line : bad) {
         error.clear();
         EXPECT_FALSE(PlayScript::Parse(std::string("lua x = 1\n") + line + "\n", &error)) << line;
@@ -83,7 +94,8 @@ TEST_F(PlayScriptTest, FailingStepsEndTheProgram) {
     };
     const Case cases[] = {{"wait 3 never_true\nlua after = 1", "still not true after 3 s"},
                           {"lua error('boom')\nlua after = 1", "the Lua line failed"},
-                          {"merge 2\nlua after = 1", "no two heroes to merge"}};
+                          {"merge 2\nlua after = 1", "no two heroes to merge"},
+                          {"projectiles 3 /tmp/p.png\nlua after = 1", "no projectile in flight"}};
     for (const Case& c : cases) {
         Host::Application::ClearQuitRequest();
         Testing::LogCapture logs;
@@ -96,6 +108,7 @@ TEST_F(PlayScriptTest, FailingStepsEndTheProgram) {
         script.Step(hooks, t0 + 5s);
         EXPECT_EQ(UI::LuaManager::Instance()->lua()->GetValue("after").type(), LuaBind::LuaValue::Type::Nil) << c.text;
     }
+    EXPECT_TRUE(shots.empty());  // no picture of projectiles that were not there
     Host::Application::ClearQuitRequest();
 }
 

@@ -1,11 +1,10 @@
-// The host's particle emitter, trail ribbon, timed skeleton and HTML colours: template decoding,
+// The host's particle emitter, trail ribbon and HTML colours: template decoding,
 // emission by burst and rate, lifetime, one mesh per system, the ribbon's points.
 #include "host/ParticleSystem.h"
 
 #include "host/GameObject.h"
 #include "host/HtmlColor.h"
 #include "host/Scene.h"
-#include "host/SkeletonAnimation.h"
 #include "host/Transform.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +89,20 @@ TEST(ParticleSystemTest, ABurstThenARateLiveTheirLifetimeInOneMesh) {
     Host::Scene::Current().Clear();
 }
 
+TEST(ParticleSystemTest, ARateBeyondAnyCountFillsTheSystemAndNoMore) {
+    Host::ParticleTemplate t;
+    t.rate = 6.7e17f;  // a template from outside: a frame's emission overflows an int
+    t.lifetime = 1;
+    t.maxParticles = 40;
+    Host::GameObject* object = Host::GameObject::Create("ps");
+    auto* ps = object->AddComponent<Host::ParticleSystem>(t);
+    for (int i = 0; i < 3; ++i) {
+        ps->Simulate(0.25f);
+        EXPECT_EQ(ps->particleCount(), 40);
+    }
+    Host::Scene::Current().Clear();
+}
+
 TEST(ParticleSystemTest, ATrailFollowsItsObjectAndClearForgetsItsPoints) {
     Host::GameObject* object = Host::GameObject::Create("trail");
     auto* trail = object->AddComponent<Host::TrailRenderer>();
@@ -109,29 +122,6 @@ TEST(ParticleSystemTest, ATrailFollowsItsObjectAndClearForgetsItsPoints) {
     EXPECT_EQ(trail->positionCount(), 0);
     EXPECT_FALSE(trail->Collect(d));
     Host::Scene::Current().Clear();
-}
-
-TEST(SkeletonAnimationTest, AClipCompletesAtItsLengthOnceOrEachLoop) {
-    Host::TimedSkeletonAnimation skeleton({{"win", 0.5f}});
-    std::vector<std::string> done;
-    skeleton.AddCompleteHandler([&](const std::string& name) { done.push_back(name); });
-    EXPECT_FALSE(skeleton.SetAnimation(0, "lose", false));
-    ASSERT_TRUE(skeleton.SetAnimation(0, "win", false));
-    skeleton.Advance(0.4f);
-    EXPECT_TRUE(done.empty());
-    skeleton.Advance(0.4f);
-    skeleton.Advance(1.0f);
-    EXPECT_EQ(done, (std::vector<std::string>{"win"}));
-    skeleton.SetAnimation(0, "win", true);
-    skeleton.Advance(0.6f);
-    skeleton.Advance(0.5f);
-    EXPECT_EQ(done.size(), 3u);
-    std::map<std::string, float, std::less<>> clips;
-    EXPECT_TRUE(Host::TimedSkeletonAnimation::ParseClips(R"({"clips": {"a": 1.5}})", clips, nullptr));
-    EXPECT_EQ(clips.at("a"), 1.5f);
-    std::string why;
-    EXPECT_FALSE(Host::TimedSkeletonAnimation::ParseClips(R"({"clips": {"a": -1}})", clips, &why));
-    EXPECT_FALSE(why.empty());
 }
 
 }  // namespace

@@ -129,10 +129,10 @@ TEST_F(BattleViewsGlTest, TwoBoardsOfHeroesAndMonstersOnBothLanesWithBarsAndNumb
     for (Quor::Hero* h : heroes) {
         const Color32 body = h->Id() == 1001 ? Color32{200, 40, 40, 255} : Color32{40, 200, 40, 255};
         EXPECT_TRUE(near(pixel({h->ViewPos.x, h->ViewPos.y + 0.6f, 0}), body)) << "hero on cell " << h->CellId;
-        // The badge's unit draws under the body unit's shadow pass: yellow, darkened.
+        // The badge at full colour: no body's shadow pass draws over it.
         const Color32 badge = pixel({h->ViewPos.x, h->ViewPos.y - 0.05f, 0});
-        EXPECT_TRUE(badge.r > 150 && badge.g > 120 && badge.b < 40)
-            << "badge on cell " << h->CellId << ": " << int(badge.r) << "," << int(badge.g) << "," << int(badge.b);
+        EXPECT_TRUE(near(badge, kBadge)) << "badge on cell " << h->CellId << ": " << int(badge.r) << "," << int(badge.g)
+                                         << "," << int(badge.b);
     }
     for (Quor::Monster* m : monsters) {
         EXPECT_TRUE(near(pixel({m->ViewPos.x, m->ViewPos.y + 0.3f, 0}), Color32{40, 40, 200, 255}))

@@ -23,6 +23,21 @@ function BattleEnd:Refresh()
     local result = view:GetController("result")
     if result then result:SetSelectedPage(self.won and "win" or "lose") end
     self:SetText("resultText", self.status or "")
+    self:PlayResultEffect()
+end
+
+-- The result's animation crowns the panel, played once each time the screen shows a result.
+function BattleEnd:PlayResultEffect()
+    local clip = self.won and "win" or "lose"
+    local holder = self:Child("resultEffect")
+    if not self.visible or not holder or self.effectClip == clip then return end
+    self.effectClip = clip
+    UI.UIGameClient.Instance:PlaySpineEffect(holder, "fx_ui_result", clip, false)
+end
+
+function BattleEnd:Close()
+    self.effectClip = nil
+    Screen.Close(self)
 end
 
 return BattleEnd
