@@ -76,6 +76,31 @@ expect "Melee board Mini: 26 alive"
 expect "Melee board Normal: 2 alive"
 cp "$work/melee.log" "$out/"
 
+# 26 players from the start: the small boards, each with the map picture and its opponent's monsters on
+# their lane.
+kill "$server_pid" 2>/dev/null
+wait "$server_pid" 2>/dev/null
+"$server" --port 0 --tokens 805917 --players 26 --idle 25 --time-limit 60 >"$work/server26.out" 2>"$work/server26.log" &
+server_pid=$!
+port=
+for _ in $(seq 100); do
+    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/server26.out")
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || fail "the second battle test server did not start"
+cat >"$work/mini.play" <<EOF
+wait 60 UI.UIGameClient.IsInBattleScene() and UIManager.screens.BattleHud.energy ~= nil
+sleep 8
+screenshot $out/melee-mini.png
+quit
+EOF
+timeout 100 "$client" --data "$work/data26" --headless --frames 100000 --direct-battle "127.0.0.1:$port" \
+    --play "$work/mini.play" >"$work/mini.log" 2>&1
+grep -q "Melee board Mini: 26 alive, 25 opponents" "$work/mini.log" || fail "26 players do not start on the small boards"
+[ -s "$out/melee-mini.png" ] || fail "no screenshot of the small boards"
+cp "$work/mini.log" "$out/"
+
 # The first tutorial, started from the login screen: step 1 on screen with its hint; done, step 2's
 # hint; steps 2 and 3 done lead to step 4, and step 4 done lets the battle play on with no hint.
 cat >"$work/tutorial.play" <<'EOF'
@@ -114,5 +139,6 @@ status=$?
 grep -q "tutorial hints shown and hidden" "$work/tutorial.log" || fail "the tutorial's hints (exit $status)"
 [ -s "$out/tutorial-step1.png" ] || fail "no screenshot of the tutorial's first step"
 cp "$work/tutorial.log" "$out/"
-echo "melee: Hide1 with 49 cells, the tap on cell 12 marked it, Mini at 26, Normal at 2; tutorial hints shown"
+echo "melee: Hide1 with 49 cells, the tap on cell 12 marked it, Mini at 26, Normal at 2; 26 players start on Mini;"
+echo "tutorial hints shown and hidden"
 exit 0
