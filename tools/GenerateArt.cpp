@@ -1,7 +1,7 @@
 // Draws the game's art from content/art/art.json with simple shapes in flat colours: one atlas per
-// hero, monster and effect model with its named clips, the HUD package, the map boards, "HeroBed"
-// and "HeroTemp", UI icons; writes the PNGs, sprite sets, prefabs and curves, and the bundle
-// descriptions that the packer turns into bundles.
+// hero, monster and effect model with its named clips, the HUD package, the map boards, the melee
+// panel, "HeroBed" and "HeroTemp", UI icons; writes the PNGs, sprite sets, prefabs and curves, and the
+// bundle descriptions that the packer turns into bundles.
 //   quor_art_gen <art.json> <output folder>
 #include "host/Math.h"
 #include "host/Screenshot.h"

@@ -13,6 +13,8 @@
 #include "common/NetFixture.h"
 #include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "gui/GObject.h"
+#include "gui/GRoot.h"
 #include "host/Camera.h"
 #include "host/CommandLine.h"
 #include "host/GameObject.h"
@@ -115,8 +117,21 @@ TEST_F(MeleeTapLibraryTest, ATapOnAnOpponentsCellChoosesItAndTheAnswerMovesTheMa
     ASSERT_TRUE(RunUntil([&] { return board->SelectedCamp() == camps[0]; }, 5.0)) << "the first opponent marked";
     RunUntil([] { return false; }, 0.5);  // the camera's zoom-in ends
 
-    // The press only asks: the marker stays until the library's line comes back.
+    // A press over a widget of the UI taps no cell.
     const int target = camps[2];
+    Gui::GRoot::inst().SetWindowSize(kWidth, kHeight);
+    auto shade = std::make_unique<Gui::GGraph>();
+    shade->fill = {0, 0, 0, 128};
+    Gui::GObject& cover = Gui::Objects::Adopt(std::move(shade));
+    cover.SetSize(1080, 1920);
+    Gui::GRoot::inst().AddChild(cover);
+    Send(Host::WindowEventType::PointerDown, board->GetPosition(target));
+    Send(Host::WindowEventType::PointerUp, board->GetPosition(target));
+    RunUntil([] { return false; }, 1.0);
+    EXPECT_EQ(board->SelectedCamp(), camps[0]);
+    cover.Dispose();
+
+    // The press only asks: the marker stays until the library's line comes back.
     Send(Host::WindowEventType::PointerDown, board->GetPosition(target));
     Send(Host::WindowEventType::PointerUp, board->GetPosition(target));
     EXPECT_EQ(board->SelectedCamp(), camps[0]);
