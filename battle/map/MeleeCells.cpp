@@ -147,7 +147,7 @@ MeleeCells::MeleeCells(Host::Transform* parent_, Host::Camera* camera_) : parent
             {static_cast<float>(width), static_cast<float>(height), 0.0f}, width, height);
         area = {2.0f * p.x, p.y - areaY};
     }
-    // The panel point of distant casts, in hundredths of a unit.
+    // The panel point of distant casts: rounded to hundredths of a unit, kept in thousandths.
     const Host::Transform* energy = root ? root->transform()->Find("EnergyPoint") : nullptr;
     const Host::Vector3 e = energy ? energy->localPosition() : Host::Vector3{};
     EnergyPoint = Engine::FVector2(Host::Vector3{Round2(e.x), Round2(e.y), 0.0f});
@@ -212,11 +212,15 @@ void MeleeCells::AttachSprites(Host::GameObject* object) {
     if (auto* list = object->GetComponent<Host::PrefabComponents>())
         if (const Host::PrefabComponent* component = list->Find("SpriteRenderer")) {
             const auto properties = nlohmann::json::parse(component->properties, nullptr, false);
-            const std::string path = properties.is_object() ? properties.value("sprite", "") : "";
-            const int order = properties.is_object() ? properties.value("order", 0) : 0;
+            const bool named =
+                properties.is_object() && properties.contains("sprite") && properties["sprite"].is_string();
+            const bool ordered =
+                properties.is_object() && properties.contains("order") && properties["order"].is_number_integer();
+            const std::string path = named ? properties["sprite"].get<std::string>() : "";
+            const int order = ordered ? std::clamp(properties["order"].get<int>(), 0, 50) : 0;
             auto* renderer = object->AddComponent<Host::SpriteRenderer>();
             // Under the battle's sprites, over the map: the opponents' small boards carry their heroes.
-            renderer->sharedMaterial->renderQueue = Host::RenderQueue::AlphaTest + std::clamp(order, 0, 50);
+            renderer->sharedMaterial->renderQueue = Host::RenderQueue::AlphaTest + order;
             const std::size_t slash = path.find('/');
             auto info = Engine::AssetBundleCache::GetBundleCache(bundleName);
             if (slash != std::string::npos && info && info->assetBundle) {
@@ -225,7 +229,8 @@ void MeleeCells::AttachSprites(Host::GameObject* object) {
                 if (sprite && sprite->texture) {
                     renderer->sprite = sprite->texture;
                     renderer->pixelsPerUnit = sprite->pixelsPerUnit;
-                    spriteSets.push_back(set);
+                    if (std::find(spriteSets.begin(), spriteSets.end(), set) == spriteSets.end())
+                        spriteSets.push_back(set);
                 } else {
                     Engine::EngineLogger::LogErrorFormat("melee sprite {0} of {1} not found", path, object->name());
                 }
