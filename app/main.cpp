@@ -143,9 +143,14 @@ int main(int argc, char** argv) {
         std::set<std::string> drawFailures;  // each cause logged once
         std::string playShot;                // a picture the scripted player asked for
         UI::PlayScript::Hooks playHooks;
-        playHooks.pointer = [](const Host::WindowEvent& event) { Gui::GRoot::inst().HandleEvent(event); };
+        // The scripted player's pointer takes the window's path: the UI, then the battle's touches.
+        const int windowWidth = device ? device->width() : 1080, windowHeight = device ? device->height() : 1920;
+        playHooks.pointer = [windowWidth, windowHeight](const Host::WindowEvent& event) {
+            Gui::GRoot::inst().HandleEvent(event);
+            Engine::BattlePresentation::OnWindowEvent(event, windowWidth, windowHeight);
+        };
         playHooks.screenshot = [&playShot](const std::string& path) { playShot = path; };
-        if (device) playHooks.windowHeight = device->height();
+        playHooks.windowHeight = windowHeight;
         loop.SetAfterFrame([&](std::int64_t frame) {
             if (play) play->Step(playHooks);
             if (directBattle && Engine::GameInstance::HasInstance()) {

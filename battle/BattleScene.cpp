@@ -163,6 +163,8 @@ bool BaseBattleScene::InitBattleWorld() {
     world->Summoners().InitSummoners();
     if (data->BattleType() == BattleDataMgr::MeleeBattleType) {
         cameraAniFrame = 1;
+        // The board measures its area through the camera: the camera stands on the map first.
+        if (ports.camera) ports.camera->CorrectInSize();
         world->CreateMeleeCells();
         world->Summoners().SetMeleeStyle(world->Summoners().AliveCount, -1);
     } else {

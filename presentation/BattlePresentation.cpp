@@ -4,11 +4,13 @@
 #include "app/ResourceManager.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/MeleeCells.h"
 #include "engine/EngineLogger.h"
 #include "engine/GameInstance.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "engine/world/World.h"
 #include "gui/GRoot.h"
+#include "host/Camera.h"
 #include "host/GameObject.h"
 #include "host/Transform.h"
 #include "presentation/HUDElements.h"
@@ -133,6 +135,14 @@ void BattlePresentation::OnWindowEvent(const Host::WindowEvent& event, int width
     heroes.SetUiHitTest(&OverUi);
     heroes.SetTouchCamera(nullptr, width, height);
     heroes.OnWindowEvent(event);
+    // A primary press outside the UI may tap an opponent's cell on the melee board.
+    Quor::MeleeCells* board = battle->MeleeCells();
+    if (!board || event.type != Host::WindowEventType::PointerDown || event.pointerId > 1) return;
+    if (OverUi(event.x, event.y) || !battle->MainCamera() || width <= 0 || height <= 0) return;
+    Host::Vector3 world =
+        battle->MainCamera()->renderCamera().ScreenToWorldPoint({event.x, event.y, 0.0f}, width, height);
+    world.z = 0.0f;
+    board->Press(world);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // Draws the game's art from content/art/art.json with simple shapes in flat colours: one atlas per
-// hero, monster and effect model with its named clips, the HUD package, the map boards, "HeroBed"
-// and "HeroTemp", UI icons; writes the PNGs, sprite sets, prefabs and curves, and the bundle
-// descriptions that the packer turns into bundles.
+// hero, monster and effect model with its named clips, the HUD package, the map boards, the melee
+// panel, "HeroBed" and "HeroTemp", UI icons; writes the PNGs, sprite sets, prefabs and curves, and the
+// bundle descriptions that the packer turns into bundles.
 //   quor_art_gen <art.json> <output folder>
 #include "host/Math.h"
 #include "host/Screenshot.h"
@@ -792,6 +792,115 @@ void Skeletons(Output& out, const Json& art) {
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f, withScale);
     }
+// The melee board's panel "MeleeCells": the area behind the opponents' cells, the points of distant
+// casts, and one child per cell style with its template "Cell" (background, the knock-out marks "KO1"
+// and "KO2", the life pips "Hp1".."Hp3" and the small board's picture "Sprite") and its marker
+// "Selected" with two looks. Every picture is a texture of its own (a map sprite renderer shows its
+// whole texture), drawn at 100 pixels a unit so that a cell's background has the cell's size.
+void MeleePanel(Output& out, const Json& art) {
+    const Json style = art["meleePanel"];
+    constexpr int kPpu = 100;
+    Json assets = Json::array();
+    // One picture as its own texture and sprite set; the sprite path "<name>_atlas/<name>".
+    auto picture = [&](const std::string& name, const Canvas& canvas, int ppu) {
+        Write(out.root / "art" / (name + ".png"), canvas.Png());
+        const Json set = {
+            {"texture", name + "_tex"},
+            {"pixelsPerUnit", ppu},
+            {"sprites",
+             Json::array({Json{{"name", name}, {"rect", {0, 0, canvas.w, canvas.h}}, {"pivot", {0.5, 0.5}}}})}};
+        Write(out.root / "art" / (name + "_atlas.json"), set.dump(1));
+        assets.push_back({{"name", name + "_tex"}, {"type", "texture"}, {"file", "../art/" + name + ".png"}});
+        assets.push_back(
+            {{"name", name + "_atlas"}, {"type", "spriteset"}, {"file", "../art/" + name + "_atlas.json"}});
+        return name + "_atlas/" + name;
+    };
+    // Draw order inside the map's alpha-test pass: area, cells, pictures, marks, marker.
+    auto sprite = [](const std::string& path, int order) {
+        return Json::array({Json{{"type", "SpriteRenderer"}, {"sprite", path}, {"order", order}}});
+    };
+    auto frame = [](Canvas& c, int edge, Color32 line, Color32 fill) {
+        c.Box(0, 0, c.w, c.h, line);
+        c.Box(edge, edge, c.w - 2 * edge, c.h - 2 * edge, fill);
+    };
+    const Color32 clear{0, 0, 0, 0};
+
+    Canvas area(64, 64);
+    frame(area, 1, Rgb(style["areaEdge"]), {30, 34, 60, 96});
+    const std::string areaPath = picture("melee_area", area, 64);
+    Canvas pip(18, 18);
+    pip.Disc(9, 9, 8, {30, 10, 10, 255});
+    pip.Disc(9, 9, 6.5, Rgb(style["pip"]));
+    const std::string pipPath = picture("melee_pip", pip, kPpu);
+    auto cross = [&](const std::string& name, Color32 colour) {
+        Canvas c(56, 56);
+        c.Line(8, 8, 48, 48, 9, {20, 20, 20, 255});
+        c.Line(48, 8, 8, 48, 9, {20, 20, 20, 255});
+        c.Line(8, 8, 48, 48, 6, colour);
+        c.Line(48, 8, 8, 48, 6, colour);
+        return picture(name, c, kPpu);
+    };
+    const std::string ko1Path = cross("melee_ko1", Rgb(style["ko1"]));
+    const std::string ko2Path = cross("melee_ko2", Rgb(style["ko2"]));
+
+    Json::array_t children;
+    // The area rises from the area sprite's place: its unit square picture sits half a unit up, so the
+    // sprite's scale is the area's size.
+    children.push_back(Node("AreaSprite", {Node("Picture", {}, {0, 0.5, 0}, sprite(areaPath, 1))},
+                            {0, style["areaY"].get<double>(), 0}));
+    children.push_back(Node("EnergyPoint", {}, {0, style["energyY"].get<double>(), 0}));
+    for (const Json& s : style["styles"]) {
+        const std::string name = s["name"];
+        const double cw = s["size"][0], ch = s["size"][1];
+        const int pw = static_cast<int>(std::lround(cw * kPpu)), ph = static_cast<int>(std::lround(ch * kPpu));
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Canvas bg(pw, ph);
+        frame(bg, 3, Rgb(style["cellEdge"]), Rgb(style["cell"]));
+        const std::string bgPath = picture("melee_" + lower + "_cell", bg, kPpu);
+        // The marker's two looks: a steady ring of the cell's size, and a brighter, thicker one for the
+        // lock-on blink.
+        auto ring = [&](const std::string& look, Color32 colour, int edge) {
+            Canvas c(pw + 12, ph + 12);
+            frame(c, edge, colour, clear);
+            return picture("melee_" + lower + "_" + look, c, kPpu);
+        };
+        const std::string look1 = ring("sel1", Rgb(style["selected1"]), 4);
+        const std::string look2 = ring("sel2", Rgb(style["selected2"]), 8);
+        // Small boards carry the map picture on the left and the pips on the right; the other styles
+        // their pips along the bottom.
+        const bool board = s.value("board", false);
+        Json::array_t cell;
+        if (board) {
+            const double scale = s["mapScale"];
+            Json mapPicture = Node("Sprite", {}, {s["mapX"].get<double>(), 0, 0},
+                                   Json::array({Json{{"type", "SpriteRenderer"}, {"order", 3}}}));
+            mapPicture["scale"] = {scale, scale, 1};
+            cell.push_back(mapPicture);
+        } else {
+            cell.push_back(Node("Sprite", {}, {0, 0, 0}));
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Json at = board ? Json{cw * 0.5 - 0.16, ch * 0.3 - k * ch * 0.3, 0}
+                                  : Json{(k - 1) * std::min(0.3, cw * 0.25), 0, 0};
+            cell.push_back(Node("Hp" + std::to_string(k + 1), {}, at, sprite(pipPath, 4)));
+        }
+        for (const auto& [ko, path] : {std::pair{"KO1", ko1Path}, std::pair{"KO2", ko2Path}}) {
+            Json mark = Node(ko, {}, {0, 0, 0}, sprite(path, 4));
+            mark["active"] = false;
+            cell.push_back(mark);
+        }
+        Json marker = Node("Selected", {Node("State1", {}, {0, 0, 0}, sprite(look1, 5)),
+                                        Node("State2", {}, {0, 0, 0}, sprite(look2, 5))});
+        marker["active"] = false;
+        Json view = Node(name, {Node("Cell", cell, {0, 0, 0}, sprite(bgPath, 2)), marker});
+        view["active"] = false;
+        children.push_back(view);
+    }
+    const Json prefab = Node("MeleeCells", children);
+    Write(out.root / "art/MeleeCells.prefab.json", prefab.dump(1));
+    assets.push_back({{"name", "MeleeCells"}, {"type", "prefab"}, {"file", "../art/MeleeCells.prefab.json"}});
+    out.model_bundles()["terrain/meleecells.bin"] = {{"dependencies", Json::array()}, {"assets", assets}};
 }
 
 }  // namespace
@@ -815,6 +924,7 @@ int main(int argc, char** argv) {
         Maps(out, art, fs::path(argv[1]).parent_path() / art.value("terrainFolder", "../terrain"));
         HeroBedAndTemp(out, art);
         Skeletons(out, art);
+        MeleePanel(out, art);
         Write(out.root / "bundles/model.json", out.models.dump(1));
         Write(out.root / "bundles/res.json", out.res.dump(1));
     } catch (const std::exception& e) {

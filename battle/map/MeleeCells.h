@@ -3,12 +3,14 @@
 // screen, one per opponent still alive, in the style the alive count calls for (markers with life pips
 // from 50 players, small boards from 26, hidden for the last two). It keeps the cell layout, the
 // knock-out marks, the pips and the selection marker, and turns a tap on a cell into the choice of
-// target. The panel's drawing follows this state; without a scene object of the map the board still
-// lays out and answers. Main thread only.
+// target. Under the map's scene object it instantiates the panel model "MeleeCells" and its drawing
+// follows this state each time it changes; without one the board still lays out and answers.
+// Main thread only.
 #include "battle/map/CampMap.h"
 #include "battle/map/MapData.h"
 #include "engine/battleworld/FVector2.h"
 #include "host/Math.h"
+#include "host/Object.h"
 
 #include <array>
 #include <map>
@@ -18,6 +20,10 @@
 #include <vector>
 
 namespace Host {
+class GameObject;
+class Prefab;
+class SpriteRenderer;
+class SpriteSet;
 class Transform;
 class Camera;
 struct Sprite;
@@ -76,6 +82,7 @@ public:
 
     // The board under `parent`, its area measured through `camera` (a default area without one).
     MeleeCells(Host::Transform* parent, Host::Camera* camera);
+    ~MeleeCells();
     MeleeCells(const MeleeCells&) = delete;
     MeleeCells& operator=(const MeleeCells&) = delete;
 
@@ -85,8 +92,10 @@ public:
     int CellCount(CellStyle style) const;
     // The style of an alive count: that of the smallest registered count at or above it, or none.
     std::optional<CellStyle> StyleFor(int aliveCount) const;
-    void SetMiniMap(Host::Sprite* sprite);
-    // One camp map per cell of the Mini and HDMini blocks over board B's record.
+    // The small boards' picture: the map's, whose centre sits at `pictureCentre` in the map.
+    void SetMiniMap(Host::Sprite* sprite, Host::Vector3 pictureCentre = {});
+    // One camp map per cell of the Mini and HDMini blocks over board B's record, laid over the cell's
+    // picture (the "Sprite" child's place and scale).
     void CreateMiniCampMap(const CampData& data);
     // The mini camp map of an opponent camp in the current style, or null.
     CampMap* GetMiniCampMap(int camp) const;
@@ -121,8 +130,35 @@ public:
     Engine::FVector2 EnergyPoint;
     // Sets the usable area (before the margins) and lays every built block out again.
     void SetArea(Host::Vector2 size);
+    // The instantiated panel model, or null (no map object, no model, or freed with the map).
+    Host::GameObject* MeleeGO() const;
 
 private:
+    // The scene objects of one style's child of the panel model.
+    struct CellView {
+        Host::GameObject* go = nullptr;
+        Host::GameObject* ko1 = nullptr;
+        Host::GameObject* ko2 = nullptr;
+        std::vector<Host::GameObject*> hps;
+        Host::Transform* sprite = nullptr;  // "Sprite"
+        Host::SpriteRenderer* spriteRenderer = nullptr;
+    };
+    struct BlockView {
+        Host::GameObject* styleView = nullptr;
+        Host::GameObject* selected = nullptr;
+        Host::GameObject* selectedState1 = nullptr;
+        Host::GameObject* selectedState2 = nullptr;
+        std::unique_ptr<Host::Prefab> tempCell;  // the model's "Cell", copied for cells 1..n-1
+        std::vector<CellView> cells;
+    };
+
+    void LoadModel();
+    void BuildCellViews(CellStyle style);
+    CellView MakeCellView(Host::GameObject* cell);
+    // Sprite renderers for every object of a tree whose prefab names a "SpriteRenderer".
+    void AttachSprites(Host::GameObject* root);
+    // The panel's scene objects follow the board's state.
+    void SyncView();
     StyleBlock* MutableBlock(CellStyle style);
     const ItemCell* CellOf(int camp) const;
     ItemCell* CellOf(int camp);
@@ -131,6 +167,13 @@ private:
     Host::Transform* parent;  // the map's scene object, or null
     Host::Camera* camera;
     Host::Sprite* miniMap = nullptr;
+    Host::Vector3 miniMapCentre{};
+    float areaY = 0.0f;  // the area sprite's local height in the panel
+    Host::Ref<Host::GameObject> meleeGO;
+    Host::Transform* areaTrans = nullptr;
+    std::map<CellStyle, BlockView> views;
+    std::string bundleName;
+    std::vector<std::shared_ptr<const Host::SpriteSet>> spriteSets;
     std::map<CellStyle, StyleBlock> styleMap;
     std::map<int, CellStyle> countMap;
     std::map<CellStyle, std::vector<std::unique_ptr<CampMap>>> campMapMap;

@@ -11,6 +11,7 @@
 #include "battle/map/MeleeCells.h"
 #include "engine/EngineLogger.h"
 #include "engine/battleworld/EntityCollection.h"
+#include "host/Transform.h"
 #include "presentation/MapCameraScaler.h"
 #include "util/MainThread.h"
 
@@ -55,7 +56,9 @@ void BattleEntity::CreateMeleeCells() {
     meleeCells->InitCellCount(Quor::CellStyle::Hide1, 50);
     meleeCells->InitCellCount(Quor::CellStyle::Mini, 26);
     meleeCells->InitCellCount(Quor::CellStyle::Normal, 2);
-    meleeCells->SetMiniMap(gameMap->GetMapSprite());
+    const Host::Transform* mapRoot = gameMap->MapTransform();
+    const Host::Transform* picture = mapRoot ? mapRoot->Find("CampBg") : nullptr;
+    meleeCells->SetMiniMap(gameMap->GetMapSprite(), picture ? picture->localPosition() : Host::Vector3{});
     meleeCells->CreateMiniCampMap(gameMap->GetCampMap(Quor::MapCamp::B)->Data());
     gameMap->SetPointEffectEnable(Quor::MapCamp::B, false);
 }

@@ -380,4 +380,30 @@ TEST_F(GameScriptsTest, BattleScreensWriteWhatTheCommandsSay) {
     EXPECT_DOUBLE_EQ(Eval("UIManager.screens.Loading.root:GetChild('progressBar'):GetValue()").AsNumber(), 40.0);
 }
 
+TEST_F(GameScriptsTest, ATutorialStepShowsItsHintUntilItIsDoneAndTheNextBattleForgetsIt) {
+    using V = std::vector<LuaValue>;
+    const std::string hint = "UIManager.screens.BattleHud.root:GetChild('guideText'):GetText()";
+    ASSERT_TRUE(client.SendCommand("CmdStartPvpBattle"));
+    struct Case {
+        int step;
+        const char* shown;
+    };
+    // A buy step, the first step, the notice after a buy or merge, a step without a hint.
+    for (const Case& c :
+         {Case{2, "点击购买英雄"}, Case{1, "欢迎来到战场！点击继续"}, Case{-1, "做得好！点击继续"}, Case{99, ""}}) {
+        ASSERT_TRUE(client.SendCommand("CmdBattlePause", V{LuaValue(true)}));
+        ASSERT_TRUE(client.SendCommand("CmdBattleGuideStep", V{LuaValue(c.step), LuaValue(std::vector<int>{})}));
+        EXPECT_EQ(Eval(hint).AsString(), c.shown) << c.step;
+        // Done: the battle plays on, the hint goes; the step stays known until the next one.
+        ASSERT_TRUE(client.SendCommand("CmdBattlePause", V{LuaValue(false)}));
+        EXPECT_EQ(Eval(hint).AsString(), "") << c.step;
+        EXPECT_EQ(Eval("UIManager.screens.BattleHud.guideStep.step").AsNumber(), c.step);
+    }
+    ASSERT_TRUE(client.SendCommand("CmdBattlePause", V{LuaValue(true)}));
+    ASSERT_TRUE(client.SendCommand("CmdBattleGuideStep", V{LuaValue(3), LuaValue(std::vector<int>{})}));
+    ASSERT_TRUE(client.SendCommand("CmdStartPvpBattle"));
+    EXPECT_TRUE(Eval("UIManager.screens.BattleHud.guideStep == nil").AsBoolean());
+    EXPECT_EQ(Eval(hint).AsString(), "");
+}
+
 }  // namespace

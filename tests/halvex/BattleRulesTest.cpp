@@ -369,6 +369,36 @@ TEST(BattleRulesTest, AMeleeKnocksPlayersOutUntilOneIsLeft) {
     EXPECT_EQ(b.battle->Winner(), 0);
 }
 
+TEST(BattleRulesTest, AMeleeTargetChoiceComesBackAsItsLineToTheChooserOnly) {
+    RulesBattle b(1000);
+    b.Open(DefaultRoster(5, 4));
+    const std::size_t start = b.lines.size();
+    b.Op(101, 9, 2, 3);  // the local player picks camp 3
+    b.Op(102, 9, 2, 0);  // another player's choice is not this client's marker
+    b.Op(101, 9, 2, 0);  // itself
+    b.Op(101, 9, 2, 7);  // nobody
+    b.Op(101, 9, 1, 2);  // a pattern that names no camp
+    b.Tick();
+    Lines picks;
+    for (const auto& l : b.Since(start))
+        if (l.rfind("68,", 0) == 0) picks.push_back(l);
+    EXPECT_EQ(picks, (Lines{"68,1,3"}));
+    EXPECT_TRUE(b.Logged("no such opponent to attack,camp:0"));
+    EXPECT_TRUE(b.Logged("no such opponent to attack,camp:7"));
+
+    // The chosen camp falls: the marker turns to the first opponent still standing, after its 67.
+    while (!b.battle->Ended() && b.frame < 6000) b.Tick();
+    long fallOf3 = -1;
+    for (std::size_t i = 0; i < b.lines.size(); ++i)
+        if (b.lines[i].rfind("67,", 0) == 0 && Fields(b.lines[i])[2] == 3) fallOf3 = static_cast<long>(i);
+    ASSERT_GE(fallOf3, 0);
+    const std::vector<int> next = Fields(b.lines[static_cast<std::size_t>(fallOf3 + 1)]);
+    EXPECT_EQ(next[0], 68) << b.lines[static_cast<std::size_t>(fallOf3 + 1)];
+    EXPECT_EQ(next[1], Fields(b.lines[static_cast<std::size_t>(fallOf3)])[1]);
+    EXPECT_NE(next[2], 3);
+    EXPECT_NE(next[2], 0);
+}
+
 TEST(BattleRulesTest, ARosterInSeveralFramesAddsUpUntilTheWorldIsBuilt) {
     using namespace HalvexRules;
     // Fifty players do not fit one frame: each part adds its players, and the melee plays to its end.

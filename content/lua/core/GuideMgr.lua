@@ -55,4 +55,35 @@ function GuideMgr.findGuideTable(self, id)
     return self.rows[id]
 end
 
+-- What each tutorial step shows the player: the row's "Hint" (a step without a row gets one with only
+-- its hint). Step -1 is the notice after a buy or a merge.
+do
+    local buy, merge, go = "点击购买英雄", "拖动英雄到相同的英雄上合成", "点击继续"
+    local hints = {
+        [-1] = "做得好！点击继续",
+        [1] = "欢迎来到战场！点击继续", [2] = buy, [3] = buy, [4] = "怪物会从这里出发",
+        [5] = "怪物来了！英雄会自动攻击", [6] = "怪物沿着这条路前进", [7] = buy, [8] = buy,
+        [9] = "打败了第一个怪物！", [10] = "更多的怪物来了", [11] = "别让怪物走到终点",
+        [12] = "英雄越多越强", [13] = "消灭所有怪物", [14] = "完成第一场教学！",
+        [15] = "第二场：学习合成英雄", [16] = buy, [17] = buy, [18] = buy, [19] = merge,
+        [30] = merge, [31] = merge, [32] = merge, [33] = merge, [34] = "消灭所有怪物",
+        [35] = "完成第二场教学！",
+        [36] = "第三场：学习天赋技能", [37] = buy, [38] = buy, [39] = buy, [40] = buy, [41] = buy,
+        [46] = "注意最前面的怪物", [47] = "对手释放了天赋技能！", [48] = "怪物快到终点了！",
+        [53] = buy, [54] = buy, [55] = buy, [58] = "点击释放天赋技能", [67] = "完成全部教学！",
+    }
+    for step = 1, 67 do hints[step] = hints[step] or go end
+    for step, hint in pairs(hints) do
+        local row = GuideMgr.rows[step] or {}
+        row.Hint = hint
+        GuideMgr.rows[step] = row
+    end
+end
+
+-- Called as GuideMgr:hintOf(step); nil for a step without a hint.
+function GuideMgr.hintOf(self, step)
+    local row = self.rows[step]
+    return row and row.Hint
+end
+
 return GuideMgr

@@ -101,9 +101,12 @@ function H.CmdRefreshLaunchTalentEnergy(energy, costs)
     Hud.talentCosts = costs
 end
 function H.CmdGetSuperSkillEffect(own) Hud.superEffects[own == true] = Hud.superEffects[own == true] + 1 end
-function H.CmdBattleGuideStep(step, positions) Hud.guideStep = { step = step, positions = positions } end
+function H.CmdBattleGuideStep(step, positions) Hud:ShowGuideStep(step, positions) end
 function H.CmdSecondBattleGuide(step) Hud.secondGuide = step end
-function H.CmdBattlePause(paused) Hud.paused = paused end
+function H.CmdBattlePause(paused)
+    Hud.paused = paused
+    if not paused then Hud:HideGuideHint() end
+end
 -- With the winner: the last tutorial's battle ended (its end screen leads back through the tutorial's
 -- unload). Without: that unload is done, and the lobby follows.
 function H.CmdBattleGuideComplete(camp)

@@ -9,6 +9,8 @@ function BattleHud:Reset(mode)
     self.life, self.heroes, self.talentCd, self.kills, self.expressions = {}, {}, {}, {}, {}
     self.superEffects = { [true] = 0, [false] = 0 }
     self.energy, self.buyCost, self.talentCosts, self.bossTime, self.paused = nil, nil, nil, nil, nil
+    -- A tutorial step belongs to its battle: the next one starts without it.
+    self.guideStep, self.guideHint = nil, nil
 end
 BattleHud:Reset(nil)
 
@@ -38,6 +40,15 @@ function BattleHud:ShowBossIcon()
     end
 end
 
+-- A tutorial step on screen: its row's hint, shown while the step holds the battle.
+function BattleHud:ShowGuideStep(step, positions)
+    self.guideStep = { step = step, positions = positions }
+    self.guideHint = GuideMgr and GuideMgr:hintOf(step) or nil
+end
+
+-- The step is done (the battle plays on): its hint goes.
+function BattleHud:HideGuideHint() self.guideHint = nil end
+
 local function text(value) return value == nil and "-" or tostring(value) end
 
 function BattleHud:Refresh()
@@ -52,6 +63,7 @@ function BattleHud:Refresh()
     for i = 0, 2 do self:SetText("talent" .. i, text(costs[i + 1])) end
     local pause = view:GetController("pause")
     if pause then pause:SetSelectedPage(self.paused and "on" or "off") end
+    self:SetText("guideText", self.guideHint or "")
 end
 
 return BattleHud

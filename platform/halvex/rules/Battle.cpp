@@ -257,11 +257,11 @@ void Battle::OnLoginRate(const LoginRateMsg& msg) {
     if (IsMelee(battleType_)) {
         if (!tables_.phases.empty()) Emit({69, frame_, tables_.phases.front().id});
         const std::int32_t own = OwnCamp();
-        for (const auto& [camp, p] : players_)
-            if (camp != own) {
-                Emit({68, frame_, camp});
-                break;
-            }
+        for (auto& [camp, p] : players_) {
+            const std::int32_t first = FirstOtherAlive(camp);
+            p.target = first;
+            if (camp == own && first >= 0) Emit({68, frame_, first});
+        }
     }
 }
 
@@ -540,8 +540,34 @@ void Battle::ApplyOpt(const OptMsg& opt) {
         case 6: Compose(*p, opt); break;
         case 7: Emit({44, frame_, p->camp}); break;
         case 8: Talent(*p, static_cast<std::int32_t>(opt.data1)); break;
+        case 9:
+            if (IsMelee(battleType_)) {
+                SelectTarget(*p, opt);
+                break;
+            }
+            [[fallthrough]];
         default: Log("operation dropped: unknown action,action:" + std::to_string(opt.action)); break;
     }
+}
+
+std::int32_t Battle::FirstOtherAlive(std::int32_t camp) const {
+    for (const auto& [other, p] : players_)
+        if (other != camp && p.alive) return other;
+    return -1;
+}
+
+void Battle::SelectTarget(Player& p, const OptMsg& opt) {
+    // Pattern 2 names the camp; the other patterns leave the choice to the rules.
+    if (opt.data1 != 2) return;
+    const auto target = players_.find(static_cast<std::int32_t>(opt.data2));
+    if (opt.data2 > static_cast<std::uint32_t>(INT32_MAX) || target == players_.end() || target->first == p.camp ||
+        !target->second.alive) {
+        Log("operation dropped: no such opponent to attack,camp:" + std::to_string(opt.data2));
+        return;
+    }
+    p.target = target->first;
+    // Only the choosing player's own client marks it.
+    if (p.camp == OwnCamp()) Emit({68, frame_, p.target});
 }
 
 std::int32_t Battle::DeckLevel(const Player& p, std::int32_t id) const {
@@ -811,7 +837,16 @@ void Battle::KnockOut(Player& p) {
     for (const auto& [inst, m] : p.monsters) Emit({22, frame_, p.camp, inst});
     p.monsters.clear();
     Emit({67, frame_, p.camp, AliveCount() + 1, -1});
-    if (AliveCount() > 1) return;
+    if (AliveCount() > 1) {
+        // Whoever attacked the fallen player turns to the next one still standing.
+        const std::int32_t own = OwnCamp();
+        for (auto& [camp, other] : players_)
+            if (other.alive && other.target == p.camp) {
+                other.target = FirstOtherAlive(camp);
+                if (camp == own && other.target >= 0) Emit({68, frame_, other.target});
+            }
+        return;
+    }
     for (const auto& [camp, other] : players_)
         if (other.alive) return EndBattle(camp);
     EndBattle(p.camp);

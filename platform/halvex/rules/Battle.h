@@ -80,6 +80,7 @@ private:
     struct Player {
         std::uint32_t userId = 0;
         std::int32_t camp = 0;
+        std::int32_t target = -1;  // melee: the camp this player attacks
         std::int32_t life = 0;
         std::int32_t energy = 0;
         std::vector<std::pair<std::int32_t, std::int32_t>> deck;  // hero id, level
@@ -120,6 +121,10 @@ private:
     void Buy(Player& p, const OptMsg& opt);
     void Compose(Player& p, const OptMsg& opt);
     void Talent(Player& p, std::int32_t index);
+    // Melee: the player's choice of whom to attack (operation 9).
+    void SelectTarget(Player& p, const OptMsg& opt);
+    // The first other camp still in the battle, -1 when none.
+    std::int32_t FirstOtherAlive(std::int32_t camp) const;
     void MoveMonsters();
     void SpawnStep();
     void BossStep();
