@@ -792,6 +792,8 @@ void Skeletons(Output& out, const Json& art) {
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         out.ModelBundle("effect/" + lower + ".bin", model, atlas, 0.5f, withScale);
     }
+}
+
 // The melee board's panel "MeleeCells": the area behind the opponents' cells, the points of distant
 // casts, and one child per cell style with its template "Cell" (background, the knock-out marks "KO1"
 // and "KO2", the life pips "Hp1".."Hp3" and the small board's picture "Sprite") and its marker
