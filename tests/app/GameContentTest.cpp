@@ -1,6 +1,9 @@
 // The bundles the build packed beside the tests hold what the views load by name.
 #include "AssetBundleFixture.h"
+#include "app/SDKManager.h"
 #include "app/UIEffects.h"
+#include "config/ConfigDataGroupBase.h"
+#include "config/StaticConfigUtil.h"
 #include "gui/GObject.h"
 #include "host/CommandLine.h"
 #include "host/Renderer.h"
@@ -52,6 +55,23 @@ TEST_F(GameContentTest, HeroAndMonsterModelsHoldTheirClipsForEveryFacingAndSkin)
     auto fx = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_EFFECT, "fx_hero"));
     ASSERT_TRUE(fx);
     EXPECT_TRUE(AnimNames(Component(*fx, "", "FrameAnimComponent")).count("archer_shot"));
+}
+
+// The merge, buy, push-back and link effects are played by the path a global holds: each names a clip of
+// its effect model.
+TEST_F(GameContentTest, EveryEffectPathOfTheGlobalsNamesAClipOfItsModel) {
+    Engine::SDKManager sdk;
+    sdk.Init();  // the tables are read through it
+    for (int id : {200000, 200001, 200002, 200003, 200100, 200200, 200201, 200202}) {
+        const std::string* path = StaticConfigUtil::GetGlobal(id);
+        ASSERT_NE(path, nullptr) << id;
+        const auto slash = path->find('/');
+        ASSERT_NE(slash, std::string::npos) << *path;
+        auto fx = std::dynamic_pointer_cast<Host::Prefab>(Load(Engine::MODEL_LOAD_TYPE_EFFECT, path->substr(0, slash)));
+        ASSERT_TRUE(fx) << *path;
+        EXPECT_TRUE(AnimNames(Component(*fx, "", "FrameAnimComponent")).count(path->substr(slash + 1))) << *path;
+    }
+    Engine::ConfigDataGroupBase::DisposeAll();
 }
 
 TEST_F(GameContentTest, TheHudPackageMapHeroBedAndHeroTempHaveTheirNamedParts) {
