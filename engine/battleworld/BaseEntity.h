@@ -92,19 +92,19 @@ private:
     // Where the entity stands in the collection that made it; kept by that collection.
     enum class PoolState : unsigned char { Live, Deleted, Recycled, Pooled };
 
-    int instanceId = 0;
     int id_ = 0;
     int endFrameRate = 0;
-    int campType = 0;
     std::vector<std::unique_ptr<ISnapshotClearable>> snapshotList;  // owned, creation order
     void RecountNewestRecord();
 
     const void* collection = nullptr;         // the collection that made it
     detail::InstanceIndex* index_ = nullptr;  // its collection's, which outlives it
     int listedCamp = 0;                       // which camp list, while listed
-    bool listed = false;                      // in its camp list
-    // What a rollback step reads of every listed entity, side by side at the end, where a derived class's
-    // first fields follow.
+    // What a rollback step (and its re-sorting of a camp list) reads of every listed entity, side by side
+    // at the end, where a derived class's first fields follow.
+    int instanceId = 0;
+    int campType = 0;
+    bool listed = false;  // in its camp list
     PoolState poolState = PoolState::Live;
     int startFrameRate = 0;
     // No entry of any history in snapshotList is later than this; raised by the histories themselves.

@@ -144,9 +144,9 @@ private:
         for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->SetEnable(value);
     }
 
+    std::vector<BaseComponent<T>*> tickCtrls;  // the members of ctrls with a Tick of their own
     T* context;
     std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;    // owned, in order of addition
-    std::vector<BaseComponent<T>*> tickCtrls;                // the members of ctrls with a Tick of their own
     std::vector<RenderEntry> updateCtrls;                    // the members of ctrls with a render update
     std::vector<std::unique_ptr<BaseComponent<T>>> removed;  // removed ones, freed with the set
     bool isDispose = false;
