@@ -252,6 +252,12 @@ public:
     // callbacks.
     void Clear() {
         if (isDispose) return;
+        // Nothing ever built (an actor's skill slots, often its states): nothing is listed, queued or
+        // pooled, and only the subclass's own state may need clearing. Pooling an actor clears these.
+        if (!EverBuilt()) {
+            OnClear();
+            return;
+        }
         CheckRecycleList();
         CheckDeleteList();
         for (int i = 0; i < delRecorder.Count(); ++i) {
