@@ -26,6 +26,11 @@ namespace Quor {
 class Skill : public Engine::BaseEntity {};
 
 class Actor : public Engine::BaseEntity {
+    // Whether a skill collection, or the state collection, ever held anything to tick or roll back. First,
+    // so that they share a cache line with the base's rollback fields.
+    bool skillsBuilt = false;
+    bool statesBuilt = false;
+
 public:
     Actor();
     ~Actor() override;
@@ -62,6 +67,11 @@ public:
     void Update(float delta) override;
     void Clear() override;
     void PreStart() override;
+    // Nothing recorded since the landing frame and no skill or state ever built: OnRollback is idle.
+    // A subclass whose OnRollback does more hides this with its own answer.
+    bool QuietRollbackStep(int landing, bool /*finalStep*/) const {
+        return !skillsBuilt && !statesBuilt && NothingRecordedSince(landing);
+    }
 
     float height = 0.75f;
     std::vector<SkillAtkType> SkillTypes;
@@ -103,9 +113,6 @@ private:
     int colorStateId = 0;
     int skinStateId = 0;
     bool campViewRegistered = false;
-    // Whether a skill collection, or the state collection, ever held anything to tick or roll back.
-    bool skillsBuilt = false;
-    bool statesBuilt = false;
 };
 
 }  // namespace Quor

@@ -130,7 +130,9 @@ void Monster::OnRefreshCampMap() {
 
 void Monster::OnRollback() {
     Actor::OnRollback();
-    if (RenderComp) RenderComp->SetScale(Scale);
+    // Every step would set the same scale again: the last one sets it.
+    const Engine::BattleEntity* world = Engine::BattleEntity::Instance();
+    if (RenderComp && (!world || world->IsFinalRollbackStep())) RenderComp->SetScale(Scale);
 }
 
 void Monster::OnUpdateStateEffect(int stateType, int value) {

@@ -38,6 +38,10 @@ public:
 };
 
 class Monster : public Actor {
+    // With the fields below, what the move and hit lines touch first.
+    int offsetDist = 0;
+    int sp = 0;
+
 public:
     // The scale factor of bosses: a global number, per mille.
     static constexpr int BossScaleGlobal = 9;
@@ -45,16 +49,16 @@ public:
     static constexpr int BackOriginFxGlobal = 200100;
     static constexpr int BossType = 3;
 
-    const Config::ConfigMonsterUnit* Config_ = nullptr;  // the table row, or none
-    int Speed = 0;
-    std::string Atlas, Skin;
     CampMap* campMap = nullptr;
-    int MovePointIndex = 0;
-    int DefaultHp = 0;
-    int Hp = 0;
-    int SmoothDirIndex = 0;
     IMonsterHUD* HUD = nullptr;    // a component of this monster, or none
     IMonsterView* View = nullptr;  // a component of this monster, or none
+    int MovePointIndex = 0;
+    int Hp = 0;
+    int DefaultHp = 0;
+    int Speed = 0;
+    int SmoothDirIndex = 0;
+    const Config::ConfigMonsterUnit* Config_ = nullptr;  // the table row, or none
+    std::string Atlas, Skin;
 
     // The views, attached by the collection before the id is set.
     void SetViews(IRenderComponent* render, ISkinComponent* skin, IMonsterView* view, IMonsterHUD* hud) {
@@ -86,6 +90,10 @@ public:
     void OnUpdateStateEffect(int stateType, int value) override;
     void UpdateState(const Config::ConfigStateUnit& config, int value) override;
     int GetDirIndexByAngle(float angle) const override;
+    // The view's scale is set again in the last step of a rollback only.
+    bool QuietRollbackStep(int landing, bool finalStep) const {
+        return !finalStep && Actor::QuietRollbackStep(landing, finalStep);
+    }
 
 protected:
     void InitSkillsType() override;
@@ -96,8 +104,6 @@ protected:
 private:
     IRenderComponent* viewRender = nullptr;
     ISkinComponent* viewSkin = nullptr;
-    int offsetDist = 0;
-    int sp = 0;
 };
 
 }  // namespace Quor

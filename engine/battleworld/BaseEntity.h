@@ -66,6 +66,9 @@ public:
     void Tick() override;
     // Called by the collection after the battle frame was lowered to the landing frame.
     void Rollback();
+    // True when Rollback at the landing frame would do nothing, so the collection of a type that says
+    // so (by hiding this with its own answer) passes the entity by. Here: not known, never passed by.
+    bool QuietRollbackStep(int /*landing*/, bool /*finalStep*/) const { return false; }
     void Clear() override;
     virtual void OnPreload() {}
 
@@ -73,6 +76,9 @@ public:
     virtual std::string ToString() const;
 
 protected:
+    // None of the entity's histories holds an entry at or after the landing frame.
+    bool NothingRecordedSince(int landing) const { return newestRecord_ < landing - startFrameRate; }
+
     void OnInitial() override;
     void OnDisable() override;
     virtual void LoadConfig(int /*id*/) {}
@@ -84,23 +90,25 @@ private:
     friend class EntityCollection;
 
     // Where the entity stands in the collection that made it; kept by that collection.
-    enum class PoolState { Live, Deleted, Recycled, Pooled };
+    enum class PoolState : unsigned char { Live, Deleted, Recycled, Pooled };
 
-    int instanceId = 0;
     int id_ = 0;
-    int startFrameRate = 0;
     int endFrameRate = 0;
-    int campType = 0;
     std::vector<std::unique_ptr<ISnapshotClearable>> snapshotList;  // owned, creation order
-    // No entry of any history in snapshotList is later than this; raised by the histories themselves.
-    int newestRecord_ = INT_MIN;
     void RecountNewestRecord();
 
-    const void* collection = nullptr;  // the collection that made it
-    PoolState poolState = PoolState::Live;
-    bool listed = false;                      // in its camp list
-    int listedCamp = 0;                       // which camp list, while listed
+    const void* collection = nullptr;         // the collection that made it
     detail::InstanceIndex* index_ = nullptr;  // its collection's, which outlives it
+    int listedCamp = 0;                       // which camp list, while listed
+    // What a rollback step (and its re-sorting of a camp list) reads of every listed entity, side by side
+    // at the end, where a derived class's first fields follow.
+    int instanceId = 0;
+    int campType = 0;
+    bool listed = false;  // in its camp list
+    PoolState poolState = PoolState::Live;
+    int startFrameRate = 0;
+    // No entry of any history in snapshotList is later than this; raised by the histories themselves.
+    int newestRecord_ = INT_MIN;
 };
 
 }  // namespace Engine

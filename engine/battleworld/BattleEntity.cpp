@@ -171,7 +171,11 @@ void BattleEntity::RunFrameRate(int delta) {
         if (delta == 0) return;
         pursueTimes = delta;
         EngineLogger::LogFormat("Rollback Count:{0},ClientFrameRate:{1}", delta, frameRate);
-        for (int i = 0; i < -delta && !isDispose; ++i) Rollback();
+        for (int i = 0; i < -delta && !isDispose; ++i) {
+            rollbackStepsLeft = -delta - i;
+            Rollback();
+        }
+        rollbackStepsLeft = 0;
     }
 }
 

@@ -107,6 +107,9 @@ public:
     // `delta` frames forward, or -delta rollback steps; never below frame 0.
     void RunFrameRate(int delta);
     void Rollback();
+    // Whether the rollback step now running is the last of its run (a lone step is its own last): what a
+    // step only shows, and the next step would show again, is done once, in the last one.
+    bool IsFinalRollbackStep() const { return rollbackStepsLeft <= 1; }
     // One logic frame of the whole world, in the fixed order: collections, commands, handlers.
     void TickEntities();
     void UpdateRender(float delta);
@@ -122,6 +125,7 @@ private:
     int serverFrameRate = 0;
     int frameRate = StartFrameRate;
     int pursueTimes = 0;
+    int rollbackStepsLeft = 0;  // this step included, while RunFrameRate steps back
     TickFrameState tickState = TickFrameState::Normal;
     bool isPlayRender = true;
     bool isDispose = false;

@@ -7,6 +7,7 @@
 #include "engine/battleworld/IUpdateRender.h"
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ public:
         component->Initial();
         component->SetEnable(true);
         ctrls.push_back(std::move(made));
+        if constexpr (OverridesTick<TC>()) tickCtrls.push_back(component);
         if (auto* render = dynamic_cast<IUpdateRender*>(static_cast<BaseComponent<T>*>(component))) {
             updateCtrls.push_back({component, render});
         }
@@ -57,6 +59,12 @@ public:
             BaseComponent<T>* component = ctrls[i].get();
             component->SetEnable(false);
             component->Dispose();
+            for (std::size_t u = 0; u < tickCtrls.size(); ++u) {
+                if (tickCtrls[u] == component) {
+                    tickCtrls.erase(tickCtrls.begin() + static_cast<std::ptrdiff_t>(u));
+                    break;
+                }
+            }
             for (std::size_t u = 0; u < updateCtrls.size(); ++u) {
                 if (updateCtrls[u].component == component) {
                     updateCtrls.erase(updateCtrls.begin() + static_cast<std::ptrdiff_t>(u));
@@ -80,9 +88,10 @@ public:
         for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->Start();
     }
 
+    // Tick of every enabled component that has one of its own, in order of addition.
     virtual void Tick() {
-        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) {
-            if (ctrls[i]->Enable()) ctrls[i]->Tick();
+        for (std::size_t i = 0; !isDispose && i < tickCtrls.size(); ++i) {
+            if (tickCtrls[i]->Enable()) tickCtrls[i]->Tick();
         }
     }
 
@@ -108,6 +117,7 @@ public:
             ctrls[i]->Dispose();
         }
         isDispose = true;
+        tickCtrls.clear();
         updateCtrls.clear();
     }
     bool IsDispose() const { return isDispose; }
@@ -118,10 +128,23 @@ private:
         IUpdateRender* render;
     };
 
+    // Whether TC, or a class between it and BaseComponent, declares Tick. One that does not would only
+    // run the empty base Tick, so a logic frame passes it by without touching it. Unknown (Tick not
+    // named plainly): counted as ticking.
+    template <class TC>
+    static constexpr bool OverridesTick() {
+        if constexpr (requires { &TC::Tick; }) {
+            return !std::is_same_v<decltype(&TC::Tick), void (BaseComponent<T>::*)()>;
+        } else {
+            return true;
+        }
+    }
+
     void SetAll(bool value) {
         for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->SetEnable(value);
     }
 
+    std::vector<BaseComponent<T>*> tickCtrls;  // the members of ctrls with a Tick of their own
     T* context;
     std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;    // owned, in order of addition
     std::vector<RenderEntry> updateCtrls;                    // the members of ctrls with a render update

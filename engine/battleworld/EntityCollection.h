@@ -227,9 +227,15 @@ public:
         delRecorder.RollbackValues(landing, [this](int, T* entity) { OnRevertDelete(entity); });
         UpdateDeletedEntities();
         OnRollback();
+        // Resolved on T: a type that knows when its step is idle says so (see QuietRollbackStep).
+        const BattleEntity* world = BattleEntity::Instance();
+        const bool finalStep = !world || world->IsFinalRollbackStep();
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
             auto& list = entities[camp];
-            for (std::size_t i = 0; i < list.size(); ++i) list[i]->Rollback();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                T* entity = list[i];
+                if (!entity->QuietRollbackStep(landing, finalStep)) entity->Rollback();
+            }
         }
     }
 
@@ -246,6 +252,12 @@ public:
     // callbacks.
     void Clear() {
         if (isDispose) return;
+        // Nothing ever built (an actor's skill slots, often its states): nothing is listed, queued or
+        // pooled, and only the subclass's own state may need clearing. Pooling an actor clears these.
+        if (!EverBuilt()) {
+            OnClear();
+            return;
+        }
         CheckRecycleList();
         CheckDeleteList();
         for (int i = 0; i < delRecorder.Count(); ++i) {

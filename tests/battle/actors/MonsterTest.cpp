@@ -79,6 +79,35 @@ TEST_F(MonsterTest, BossScaleCarriesTheGlobalFactor) {
     EXPECT_EQ(plain->Skin, "walk");
 }
 
+// A rollback passes by monsters with nothing recorded since the landing frame, yet restores the one that
+// recorded, and every view shows its monster's scale afterwards, in one camp or the other.
+TEST_F(MonsterTest, ARollbackRestoresTheMonsterThatRecordedAndEveryViewShowsItsScale) {
+    MakeLaneWorld();
+    world->SetCorrectFrameRate(1);
+    Quor::Monster* changed = Add(1, 0, 1, 10, 0);
+    Quor::Monster* still = Add(1, 0, 2, 10, 0);
+    Quor::Monster* other = Add(9, 1, 3, 10, 0);
+    auto* history = changed->CreateRecorder<int>(false);
+    history->Take(changed->ElapseFrameRate(), 5);  // frame 1
+    world->SetCorrectFrameRate(4);
+    history->Take(changed->ElapseFrameRate(), 6);
+    world->SetCorrectFrameRate(6);
+    history->Take(changed->ElapseFrameRate(), 7);
+    for (Quor::Monster* m : {changed, still, other}) m->RenderComp->SetScale(0);
+
+    world->SetCorrectFrameRate(5);  // one step
+    EXPECT_EQ(history->Value(), 6);
+    for (Quor::Monster* m : {changed, still, other}) {
+        EXPECT_FLOAT_EQ(View(m).scale, m->Scale) << m->InstanceId();
+        m->RenderComp->SetScale(0);
+    }
+    world->SetCorrectFrameRate(2);  // three steps
+    EXPECT_EQ(history->Value(), 5);
+    EXPECT_EQ(history->Count(), 1);
+    for (Quor::Monster* m : {changed, still, other}) EXPECT_FLOAT_EQ(View(m).scale, m->Scale) << m->InstanceId();
+    EXPECT_EQ(world->Monsters().GetCampActiveCount(), 3);
+}
+
 TEST_F(MonsterTest, AMissingRowIsLoggedAndLeavesNoSkin) {
     MakeLaneWorld();
     Testing::LogCapture log;

@@ -134,6 +134,25 @@ TEST_F(GObjectTest, TickStartUpdateAndClearFollowTheFlags) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"R.Clear"}));
 }
 
+// A tick passes by components without a Tick of their own; one inherited from a component class counts.
+TEST_F(GObjectTest, TicksReachTheComponentsWithATickInOrderAlsoAfterARemoval) {
+    Thing thing;
+    thing.Initial();
+    thing.AddComponent<Renderer>();
+    thing.AddComponent<DerivedProbe>();
+    g_log.clear();
+    thing.Tick();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A.Tick", "B.Tick"}));
+    thing.RemoveComponent<Probe>();
+    g_log.clear();
+    thing.Tick();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B.Tick"}));
+    thing.AddComponent<Probe>();
+    g_log.clear();
+    thing.Tick();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B.Tick", "A.Tick"}));
+}
+
 TEST_F(GObjectTest, DisposeRunsOnceAndDisabledObjectsSkipTheirOwnHook) {
     Thing thing;
     thing.Initial();
