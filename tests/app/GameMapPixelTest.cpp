@@ -1,11 +1,10 @@
 // The map model the build drew from the terrain file, instantiated by the battle map and drawn by the
 // GL device: the ground, both boards, their cells and lanes show in the art's colours where the
 // terrain puts them.
-#include "AssetBundleFixture.h"
+#include "PackagedMapFixture.h"
 #include "battle/map/GameMap.h"
 #include "common/DeviceScenes.h"
 #include "common/TestOutput.h"
-#include "host/CommandLine.h"
 #include "host/Renderer.h"
 #include "host/Screenshot.h"
 
@@ -14,29 +13,17 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class GameMapPixelTest : public Testing::AssetBundleFixture {
-protected:
-    GameMapPixelTest() { Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath()); }
-};
+class GameMapPixelTest : public Testing::PackagedMapFixture {};
 
 TEST_F(GameMapPixelTest, TheDrawnMapShowsBoardsCellsAndLanesWhereTheTerrainPutsThem) {
     constexpr int W = 400, H = 500;  // 20 pixels per world unit
     REQUIRE_GL(device, W, H);
-    const std::filesystem::path source(QUOR_SOURCE_DIR);
-    const auto style = nlohmann::json::parse(ReadFile(source / "content/art/art.json"))["map"];
+    const auto style = nlohmann::json::parse(SourceFile("content/art/art.json"))["map"];
     std::string error;
-    const auto terrain = Quor::ParseMapData(ReadFile(source / "content/terrain/PVPMap1.json"), &error);
+    const auto terrain = Quor::ParseMapData(SourceFile("content/terrain/PVPMap1.json"), &error);
     ASSERT_TRUE(terrain) << error;
     Resources();
     Quor::GameMap map(*terrain);

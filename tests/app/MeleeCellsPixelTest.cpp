@@ -1,12 +1,11 @@
 // The melee board's panel model the build drew, instantiated under the map model and drawn by the GL
 // device: the cells, life pips, knock-out marks and the marker show where the board's state puts them,
 // and the small boards carry the map picture with board B's cells under their camp maps.
-#include "AssetBundleFixture.h"
+#include "PackagedMapFixture.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/MeleeCells.h"
 #include "common/DeviceScenes.h"
 #include "common/TestOutput.h"
-#include "host/CommandLine.h"
 #include "host/GameObject.h"
 #include "host/Renderer.h"
 #include "host/Screenshot.h"
@@ -16,23 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class MeleeCellsPixelTest : public Testing::AssetBundleFixture {
-protected:
-    MeleeCellsPixelTest() { Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath()); }
-};
+class MeleeCellsPixelTest : public Testing::PackagedMapFixture {};
 
 bool Near(Host::Color32 seen, const nlohmann::json& want, int tolerance = 6) {
     return std::abs(seen.r - want[0].get<int>()) <= tolerance && std::abs(seen.g - want[1].get<int>()) <= tolerance &&
@@ -46,11 +34,10 @@ std::string Show(Host::Color32 c) {
 TEST_F(MeleeCellsPixelTest, ThePanelDrawsCellsPipsMarksTheMarkerAndTheSmallBoards) {
     constexpr int W = 540, H = 960;  // 40 pixels per world unit
     REQUIRE_GL(device, W, H);
-    const std::filesystem::path source(QUOR_SOURCE_DIR);
-    const auto art = nlohmann::json::parse(ReadFile(source / "content/art/art.json"));
+    const auto art = nlohmann::json::parse(SourceFile("content/art/art.json"));
     const auto& style = art["meleePanel"];
     std::string error;
-    const auto terrain = Quor::ParseMapData(ReadFile(source / "content/terrain/PVPMap1.json"), &error);
+    const auto terrain = Quor::ParseMapData(SourceFile("content/terrain/PVPMap1.json"), &error);
     ASSERT_TRUE(terrain) << error;
     Resources();
     Quor::GameMap map(*terrain);

@@ -8,6 +8,7 @@
 #                                    lobby's command pipe) closed, the children waited for, $work removed
 #   peers_track PID...               adds processes to be killed at exit (start them with `&`, then
 #                                    `peers_track $!`)
+#   peers_stop PID                   kills a tracked process now, waits for it and drops it from the list
 #   peers_wait_port FILE REGEX TRIES prints the first match of REGEX's group \1 in FILE (a sed pattern
 #                                    over whole lines), polling every 0.05 s up to TRIES times; fails
 #                                    (status 1, nothing printed) when it never shows
@@ -19,7 +20,7 @@
 #   peers_start_battle_server BATTLE_SERVER ARGS...
 #                                    the battle test server on a free port (its ARGS after --port 0),
 #                                    output in $work/server.out and $work/server.err; sets
-#                                    $battle_port, fails when it does not start
+#                                    $battle_port and $battle_pid, fails when it does not start
 #   peers_show TITLE FILE LINES      prints "--- TITLE:" and the last LINES non-blank lines of FILE
 
 peers_pids=()
@@ -38,6 +39,14 @@ peers_begin() {
 }
 
 peers_track() { peers_pids+=("$@"); }
+
+peers_stop() {
+    local pid kept=()
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    for pid in "${peers_pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+    peers_pids=("${kept[@]}")
+}
 
 peers_wait_port() {
     local file="$1" regex="$2" tries="$3" found
@@ -71,7 +80,8 @@ peers_start_battle_server() {
     local server="$1"
     shift
     "$server" --port 0 "$@" >"$work/server.out" 2>"$work/server.err" &
-    peers_track $!
+    battle_pid=$!
+    peers_track "$battle_pid"
     battle_port=$(peers_wait_port "$work/server.out" '^PORT \([0-9]*\)$' 100)
 }
 

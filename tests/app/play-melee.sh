@@ -9,36 +9,23 @@ set -uo pipefail
 client="$1"
 server="$2"
 out="$3"
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.log
-server_pid=
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    cp "$work"/*.log "$out/" 2>/dev/null
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log"), last lines:"
-        grep -v "^\s*$" "$log" | tail -n 30
+    cp "$work"/*.log "$work"/*.err "$out/" 2>/dev/null
+    for log in "$work"/*.log "$work"/*.err; do
+        [ -e "$log" ] && peers_show "$(basename "$log"), last lines" "$log" 30
     done
     exit 1
 }
 
 # The direct battle logs in with the development token; the idle seats take camps 0 to 48, the
 # program camp 49, and the cells list the opponents in that order.
-"$server" --port 0 --tokens 805917 --players 50 --idle 49 --time-limit 170 >"$work/server.out" 2>"$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "${port:-}" ] || fail "the battle test server did not start"
+peers_start_battle_server "$server" --tokens 805917 --players 50 --idle 49 --time-limit 170 ||
+    fail "the battle test server did not start"
 
 # Cell 12 (third column, second row of ten) of the Hide1 board at the design size, in window pixels
 # from the top left.
@@ -53,7 +40,7 @@ screenshot $out/melee-target.png
 log tapped cell 12
 lua for _ = 1, 6 do UI.UIGameClient.BuyBattleHero() end
 EOF
-timeout 160 "$client" --data "$work/data" --headless --frames 100000 --direct-battle "127.0.0.1:$port" \
+timeout 160 "$client" --data "$work/data" --headless --frames 100000 --direct-battle "127.0.0.1:$battle_port" \
     --play "$work/melee.play" >"$work/melee.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "the melee run ended with $status"
@@ -78,24 +65,17 @@ cp "$work/melee.log" "$out/"
 
 # 26 players from the start: the small boards, each with the map picture and its opponent's monsters on
 # their lane.
-kill "$server_pid" 2>/dev/null
-wait "$server_pid" 2>/dev/null
-"$server" --port 0 --tokens 805917 --players 26 --idle 25 --time-limit 60 >"$work/server26.out" 2>"$work/server26.log" &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/server26.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "$port" ] || fail "the second battle test server did not start"
+peers_stop "$battle_pid"
+mv "$work/server.err" "$work/server50.err"
+peers_start_battle_server "$server" --tokens 805917 --players 26 --idle 25 --time-limit 60 ||
+    fail "the second battle test server did not start"
 cat >"$work/mini.play" <<EOF
 wait 60 UI.UIGameClient.IsInBattleScene() and UIManager.screens.BattleHud.energy ~= nil
 sleep 8
 screenshot $out/melee-mini.png
 quit
 EOF
-timeout 100 "$client" --data "$work/data26" --headless --frames 100000 --direct-battle "127.0.0.1:$port" \
+timeout 100 "$client" --data "$work/data26" --headless --frames 100000 --direct-battle "127.0.0.1:$battle_port" \
     --play "$work/mini.play" >"$work/mini.log" 2>&1
 grep -q "Melee board Mini: 26 alive, 25 opponents" "$work/mini.log" || fail "26 players do not start on the small boards"
 [ -s "$out/melee-mini.png" ] || fail "no screenshot of the small boards"

@@ -9,33 +9,21 @@ set -uo pipefail
 client="$1"
 server="$2"
 out="$3"
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/peers.sh"
+peers_begin
 mkdir -p "$out"
 rm -f "$out"/*.png "$out"/client.log
-server_pid=""
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
-    grep -v "^\s*$" "$work/client.log" 2>/dev/null | tail -n 40
-    echo "--- server:"
-    tail -n 20 "$work/server.err" 2>/dev/null
+    peers_show "client" "$work/client.log" 40
+    peers_show "server" "$work/server.err" 20
     cp "$work/client.log" "$out/" 2>/dev/null
     exit 1
 }
 
 # The direct battle logs in with the development token.
-"$server" --port 0 --tokens 805917 --players 1 --time-limit 170 >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$work/server.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-done
-[ -n "${port:-}" ] || fail "the battle test server did not start"
+peers_start_battle_server "$server" --tokens 805917 --players 1 --time-limit 170 ||
+    fail "the battle test server did not start"
 
 {
     echo "wait 60 UI.UIGameClient.IsInBattle() and UIManager.current == \"BattleHud\""
@@ -48,7 +36,7 @@ done
     echo "quit"
 } >"$work/projectiles.play"
 
-timeout 120 "$client" --data "$work/data" --headless --direct-battle "127.0.0.1:$port" \
+timeout 120 "$client" --data "$work/data" --headless --direct-battle "127.0.0.1:$battle_port" \
     --play "$work/projectiles.play" >"$work/client.log" 2>&1
 status=$?
 cp "$work/client.log" "$out/"

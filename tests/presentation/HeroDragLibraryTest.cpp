@@ -2,17 +2,14 @@
 // libHalvex.so in rules mode; heroes bought through the Lua export; pointer events handed to the program's
 // window path press on a hero, move and release on its twin; the merge line reaches the library, whose
 // command lines put the merged hero on the board.
+#include "LibraryPointerFixture.h"
 #include "app/UIGameClient.h"
 #include "battle/MainLogic.h"
 #include "battle/actors/HeroCollection.h"
 #include "battle/data/BattleDataMgr.h"
 #include "common/BattleServerProcess.h"
-#include "common/LibraryBattleFixture.h"
 #include "common/LogCapture.h"
 #include "engine/battleworld/BattleEntity.h"
-#include "host/Camera.h"
-#include "host/GameObject.h"
-#include "presentation/BattlePresentation.h"
 #include "presentation/HeroDragComponent.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +18,8 @@ namespace {
 
 using State = Quor::BaseBattleScene::BattleState;
 
-class HeroDragLibraryTest : public Testing::LibraryBattleFixture {
+class HeroDragLibraryTest : public Testing::LibraryPointerFixture {
 protected:
-    HeroDragLibraryTest() {
-        SetLuaPlayerAndRoom();
-        // The scene's main camera, as the program has it: the battle turns touches into board points with it.
-        Host::GameObject* object = Host::GameObject::Create("Main Camera");
-        object->transform()->SetPosition({0, 0, -10});
-        camera = object->AddComponent<Host::Camera>(true);
-        camera->orthographicSize = 9.6f;
-        camera->aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-    }
-
     // Two active own heroes of one id at star 1, or false.
     static bool FindTwins(int camp, Quor::Hero*& a, Quor::Hero*& b) {
         const auto* list = Engine::BattleEntity::Instance()->Heroes().GetEntities(camp);
@@ -48,23 +35,6 @@ protected:
             }
         return false;
     }
-
-    Host::WindowEvent Pointer(Host::WindowEventType type, const Host::Vector3& world) const {
-        const Host::Vector3 s = camera->renderCamera().WorldToScreenPoint(world, kWidth, kHeight);
-        Host::WindowEvent e;
-        e.type = type;
-        e.x = s.x;
-        e.y = s.y;
-        return e;
-    }
-    void Send(Host::WindowEventType type, const Host::Vector3& world) {
-        Engine::BattlePresentation::OnWindowEvent(Pointer(type, world), kWidth, kHeight);
-        Frame(1.0f / 60);
-    }
-
-    static constexpr int kWidth = 540;
-    static constexpr int kHeight = 960;
-    Host::Camera* camera = nullptr;
 };
 
 TEST_F(HeroDragLibraryTest, DraggingAHeroOntoItsTwinSendsTheMergeAndTheLibraryPutsTheMergedHeroThere) {

@@ -1,104 +1,25 @@
 // A tap on the melee board played end to end: a networked melee against the battle test server with the
 // real libHalvex.so in rules mode; a press handed to the program's window path over an opponent's cell
 // sends the target choice, and the marker moves there only when the library's answer comes back.
-#include "app/SDKManager.h"
+#include "LibraryPointerFixture.h"
 #include "app/UIGameClient.h"
-#include "app/VersionManager.h"
-#include "battle/BattleScene.h"
-#include "battle/MainLogic.h"
 #include "battle/data/BattleDataMgr.h"
 #include "battle/map/MeleeCells.h"
 #include "common/BattleServerProcess.h"
-#include "common/LogCapture.h"
-#include "common/NetFixture.h"
-#include "config/ConfigDataGroupBase.h"
 #include "engine/battleworld/BattleEntity.h"
 #include "gui/GObject.h"
 #include "gui/GRoot.h"
-#include "host/Camera.h"
-#include "host/CommandLine.h"
-#include "host/GameObject.h"
-#include "presentation/BattlePresentation.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <thread>
+#include <memory>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using State = Quor::BaseBattleScene::BattleState;
 
-class MeleeTapLibraryTest : public Testing::NetFixture {
-protected:
-    MeleeTapLibraryTest() {
-        NetDriver::BattleLogicLink::OnRcvMsg = nullptr;
-        NetDriver::BattleLogicLink::OnDisconnect = nullptr;
-        unsetenv("HALVEX_SCRIPT");
-        MainLogic::SetEntries(std::nullopt);
-        Host::Application::SetStreamingAssetsPath(Host::CommandLine::DefaultPackagedPath());
-        sdk.Init();
-        ResetVersionManager();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        if (BattleDataMgr::HasInstance()) BattleDataMgr::Instance()->Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Lua("UserDataMgr = { data = { chief = { uid = 'player-1' } } } RoomDataMgr = { curRoomId = 'room' }");
-        // The scene's main camera, as the program has it: the battle turns touches into board points with it.
-        Host::GameObject* object = Host::GameObject::Create("Main Camera");
-        object->transform()->SetPosition({0, 0, -10});
-        camera = object->AddComponent<Host::Camera>(true);
-        camera->orthographicSize = 9.6f;
-        camera->aspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
-    }
-    ~MeleeTapLibraryTest() override {
-        unsetenv("HALVEX_SCRIPT");
-        gi->LoadMap(Context(Engine::WorldType::Lobby, "", 0));
-        MainLogic::Dispose();
-        BattleDataMgr::ReleaseDisposed();
-        Engine::ConfigDataGroupBase::DisposeAll();
-        ResetVersionManager();
-    }
-    static void ResetVersionManager() {
-        if (Util::TSingleton<Engine::VersionManager>::HasInstance())
-            Util::TSingleton<Engine::VersionManager>::Instance()->Dispose();
-    }
-    Quor::BaseBattleScene* Scene() const { return dynamic_cast<Quor::BaseBattleScene*>(World()->CurrGame); }
-
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-        auto last = Clock::now();
-        while (Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const auto now = Clock::now();
-            Frame(std::chrono::duration<float>(now - last).count());
-            last = now;
-            TakeSent();
-            if (done()) return true;
-        }
-        return false;
-    }
-
-    Host::WindowEvent Pointer(Host::WindowEventType type, const Host::Vector3& world) const {
-        const Host::Vector3 s = camera->renderCamera().WorldToScreenPoint(world, kWidth, kHeight);
-        Host::WindowEvent e;
-        e.type = type;
-        e.x = s.x;
-        e.y = s.y;
-        return e;
-    }
-    void Send(Host::WindowEventType type, const Host::Vector3& world) {
-        Engine::BattlePresentation::OnWindowEvent(Pointer(type, world), kWidth, kHeight);
-        Frame(1.0f / 60);
-    }
-
-    static constexpr int kWidth = 540;
-    static constexpr int kHeight = 960;
-    Engine::SDKManager sdk;
-    Host::Camera* camera = nullptr;
-};
+class MeleeTapLibraryTest : public Testing::LibraryPointerFixture {};
 
 TEST_F(MeleeTapLibraryTest, ATapOnAnOpponentsCellChoosesItAndTheAnswerMovesTheMarker) {
     Testing::BattleServerProcess server(
