@@ -2,6 +2,7 @@
 
 #include "battle/map/CampMap.h"
 #include "engine/battleworld/BattleEntity.h"
+#include "presentation/SmoothDamp.h"
 #include "util/StringFormat.h"
 
 #include <algorithm>
@@ -138,19 +139,7 @@ float MonsterAnimationComponent::GetPlaySpeed() const {
 
 float MonsterSmoothComponent::SmoothDamp(float current, float target, float& velocity, float smoothTime,
                                          float deltaTime) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * deltaTime;
-    velocity = (velocity - omega * temp) * k;
-    float output = target + (change + temp) * k;
-    if ((target - current > 0.0f) == (output > target)) {
-        output = target;
-        velocity = 0.0f;
-    }
-    return output;
+    return Engine::SmoothDamp(current, target, velocity, smoothTime, deltaTime);
 }
 
 void MonsterSmoothComponent::Start() {

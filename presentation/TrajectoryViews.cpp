@@ -11,6 +11,7 @@
 #include "presentation/ClusterRenderManager.h"
 #include "presentation/FxManager.h"
 #include "presentation/ParticleSystemManager.h"
+#include "presentation/SmoothDamp.h"
 #include "presentation/UIWrapEffect.h"
 
 #include <algorithm>
@@ -338,23 +339,6 @@ Quor::ITrajectoryView* MakeTrajectoryView(GObject& trajectory) {
 // ---- pitfall ----
 
 namespace {
-
-// A critically damped spring towards target (the glide of moved views).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float delta) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * delta;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * delta;
-    velocity = (velocity - omega * temp) * e;
-    float output = target + (change + temp) * e;
-    if ((target - current > 0.0f) == (output > target)) {
-        output = target;
-        velocity = (output - target) / delta;
-    }
-    return output;
-}
 
 Host::Quaternion Nlerp(const Host::Quaternion& a, Host::Quaternion b, float t) {
     if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) b = {-b.x, -b.y, -b.z, -b.w};

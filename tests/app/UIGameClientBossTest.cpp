@@ -1,11 +1,9 @@
 // The boss icon and the boss-time text point as the Lua UI asks for them, over a battle scene with the
 // program's sprite preload and the packaged content.
-#include "app/AssetBundleInfo.h"
 #include "app/GuiExports.h"
 #include "app/LuaExports.h"
-#include "app/ResourceManager.h"
 #include "app/UIGameClient.h"
-#include "battle/BattleSceneFixture.h"
+#include "common/PresentedBattleSceneFixture.h"
 #include "gui/GObject.h"
 #include "gui/GRoot.h"
 #include "host/Camera.h"
@@ -14,45 +12,26 @@
 #include "host/Screen.h"
 #include "host/Transform.h"
 #include "lua/LuaState.h"
-#include "presentation/BattlePresentation.h"
-#include "presentation/PostProcessChain.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class UIGameClientBossTest : public Testing::BattleSceneFixture {
+class UIGameClientBossTest : public Testing::PresentedBattleSceneFixture {
 protected:
     UIGameClientBossTest() {
-        Engine::AssetBundleCache::Reset();
-        resources.Init();
-        resources.InitManifest();
-        resources.OnCommonResLoaded();
-        camera = Host::GameObject::Create("Main Camera")->AddComponent<Host::Camera>(true);
-        Host::Screen::SetSize(1080, 1920);
-        Quor::BattleScenePorts real = ports.Ports();
-        presentation.Fill(real);
-        Quor::BaseBattleScene::SetDefaultPorts(real);
         UI::RegisterEngineExports(lua);
         UI::RegisterGuiExports(lua);
     }
     ~UIGameClientBossTest() override {
         UI::ReleaseGuiExports();
         Gui::GRoot::inst().SetWindowSize(1080, 1920);
-        scene.reset();
-        Engine::PostProcessChain::ReleaseDisposed();
-        resources.Dispose();
-        Engine::AssetBundleCache::Reset();
-        Host::Scene::Current().Clear();
     }
     LuaBind::LuaValue Eval(const std::string& expression) {
         EXPECT_TRUE(lua.DoString("Result = " + expression)) << expression;
         return lua.GetValue("Result");
     }
 
-    Engine::ResourceManager resources;
-    Host::Camera* camera;
-    Engine::BattlePresentation presentation;
     LuaBind::LuaState lua;
 };
 

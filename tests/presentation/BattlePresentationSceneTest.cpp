@@ -2,9 +2,7 @@
 // post-processing ports: the preload loads the battle's sprite models and the HUD package from the
 // packaged bundles, the camera fits and zooms through the battle, and the end of the battle waits
 // for the zoom-out.
-#include "app/AssetBundleInfo.h"
-#include "app/ResourceManager.h"
-#include "battle/BattleSceneFixture.h"
+#include "common/PresentedBattleSceneFixture.h"
 #include "host/Camera.h"
 #include "host/GameObject.h"
 #include "host/Scene.h"
@@ -20,31 +18,7 @@ namespace {
 
 using State = Quor::BaseBattleScene::BattleState;
 
-class BattlePresentationSceneTest : public Testing::BattleSceneFixture {
-protected:
-    BattlePresentationSceneTest() {
-        Engine::AssetBundleCache::Reset();
-        resources.Init();
-        resources.InitManifest();
-        resources.OnCommonResLoaded();
-        camera = Host::GameObject::Create("Main Camera")->AddComponent<Host::Camera>(true);
-        Host::Screen::SetSize(1080, 1920);
-        Quor::BattleScenePorts real = ports.Ports();
-        presentation.Fill(real);
-        Quor::BaseBattleScene::SetDefaultPorts(real);
-    }
-    ~BattlePresentationSceneTest() override {
-        scene.reset();
-        Engine::PostProcessChain::ReleaseDisposed();
-        resources.Dispose();
-        Engine::AssetBundleCache::Reset();
-        Host::Scene::Current().Clear();
-    }
-
-    Engine::ResourceManager resources;
-    Host::Camera* camera;
-    Engine::BattlePresentation presentation;
-};
+using BattlePresentationSceneTest = Testing::PresentedBattleSceneFixture;
 
 TEST_F(BattlePresentationSceneTest, TheCameraZoomsTheHudComesUpAndTheEndWaitsForTheZoomOut) {
     Open(1);
