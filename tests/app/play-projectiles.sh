@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program with projectiles in flight: a headless direct battle of one player against the battle test
-# server on loopback (with an idle second seat the idle board loses before monsters reach the heroes), driven by a --play script as a player would: the HUD's buy button
-# pressed until heroes stand on the board, then, once monsters come and the heroes shoot at them, the
-# frame in which projectiles fly is written out. The run fails when no projectile flies in that frame.
+# server on loopback (with an idle second seat the idle board loses before monsters reach the heroes),
+# driven by a --play script as a player would: the HUD's buy button pressed until heroes stand on the
+# board, then, once monsters come and the heroes shoot at them, the frame in which projectiles fly is
+# written out. The run fails when no projectile flies in that frame.
 # The screenshot and the program's log stay in the output folder.
 #   play-projectiles.sh QUOR_CLIENT BATTLE_TEST_SERVER OUTPUT_DIR
 set -uo pipefail
