@@ -372,6 +372,12 @@ TEST_F(GameScriptsTest, BattleScreensWriteWhatTheCommandsSay) {
     EXPECT_FALSE(Eval("UIManager.screens.BattleHud.root:IsVisible()").AsBoolean());
     EXPECT_EQ(Eval("UIManager.screens.BattleEnd.root:GetController('result'):GetSelectedPage()").AsString(), "win");
 
+    // The lobby's reconnect tells the attempt alone, the battle's the attempt of its limit.
+    const std::string tip = "UIManager.screens.ReconnectDialog.root:GetChild('tipText'):GetText()";
+    ASSERT_TRUE(client.SendCommand("CmdReconnect", V{LuaValue(0), LuaValue(true), LuaValue(2)}));
+    EXPECT_EQ(Eval(tip).AsString(), "reconnecting 2");
+    ASSERT_TRUE(client.SendCommand("CmdReconnect", V{LuaValue(1), LuaValue(true), LuaValue(3), LuaValue(4)}));
+    EXPECT_EQ(Eval(tip).AsString(), "reconnecting 3/4");
     ASSERT_TRUE(client.SendCommand("CmdReconnectFail", V{LuaValue(1), LuaValue::OfCallback([] {})}));
     EXPECT_TRUE(Eval("UIManager.screens.ReconnectDialog.root:GetChild('retryBtn'):IsVisible()").AsBoolean());
     ASSERT_TRUE(client.SendCommand("CmdStartLoading"));

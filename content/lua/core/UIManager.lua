@@ -128,7 +128,10 @@ function H.CmdReconnect(socketType, reconnecting, attempt, maximum)
     Dialog.kind = "reconnecting"
     Dialog.socketType, Dialog.attempt, Dialog.maximum = socketType, attempt, maximum
     if reconnecting then
-        Dialog:Open("reconnecting " .. tostring(attempt or "") .. "/" .. tostring(maximum or ""))
+        -- The lobby link tells only the attempt; the battle link also its limit.
+        local progress = tostring(attempt or "")
+        if maximum then progress = progress .. "/" .. tostring(maximum) end
+        Dialog:Open("reconnecting " .. progress)
     else
         Dialog:Close()
     end
