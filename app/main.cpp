@@ -48,6 +48,12 @@ namespace {
 
 extern "C" void OnInterrupt(int) { Host::Application::Quit(); }
 
+// A window event goes to the UI, then to the battle's touches (which pass by a press over the UI).
+void DispatchWindowEvent(const Host::WindowEvent& event, int width, int height) {
+    Gui::GRoot::inst().HandleEvent(event);
+    Engine::BattlePresentation::OnWindowEvent(event, width, height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,11 +149,10 @@ int main(int argc, char** argv) {
         std::set<std::string> drawFailures;  // each cause logged once
         std::string playShot;                // a picture the scripted player asked for
         UI::PlayScript::Hooks playHooks;
-        // The scripted player's pointer takes the window's path: the UI, then the battle's touches.
+        // The scripted player's pointer takes the window's path.
         const int windowWidth = device ? device->width() : 1080, windowHeight = device ? device->height() : 1920;
         playHooks.pointer = [windowWidth, windowHeight](const Host::WindowEvent& event) {
-            Gui::GRoot::inst().HandleEvent(event);
-            Engine::BattlePresentation::OnWindowEvent(event, windowWidth, windowHeight);
+            DispatchWindowEvent(event, windowWidth, windowHeight);
         };
         playHooks.screenshot = [&playShot](const std::string& path) { playShot = path; };
         playHooks.windowHeight = windowHeight;
@@ -167,8 +172,7 @@ int main(int argc, char** argv) {
             // The debug GUI takes keys and the pointer over its panels; the rest goes to the game.
             for (const Host::WindowEvent& event : DebugGui::Overlay::Instance().Feed(device->PollEvents())) {
                 if (event.type == Host::WindowEventType::Quit) Host::Application::Quit();
-                Gui::GRoot::inst().HandleEvent(event);
-                Engine::BattlePresentation::OnWindowEvent(event, device->width(), device->height());
+                DispatchWindowEvent(event, device->width(), device->height());
             }
             // A failing draw is skipped by the device; anything else that fails drawing loses this
             // frame's picture, never the program.
