@@ -216,7 +216,9 @@ void BaseBattleScene::Tick(float dt) {
                                  ports.hudImage, ports.uiEffects})
             if (pool) pool->Update(dt);
     }
-    MainLogic::OnFrame();
+    // The library's lines are for the battle world: they wait until it exists. The library may take the
+    // 1004 that builds it a frame before its receiver runs, and speak at once.
+    if (World()) MainLogic::OnFrame();
 }
 
 void BaseBattleScene::StartPreload() {

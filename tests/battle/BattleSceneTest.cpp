@@ -3,6 +3,7 @@
 #include "battle/BattleScene.h"
 
 #include "battle/BattleSceneFixture.h"
+#include "battle/actors/Summoner.h"
 #include "battle/actors/SummonerCollection.h"
 #include "common/LogCapture.h"
 #include "config/StaticConfigUtil.h"
@@ -353,6 +354,20 @@ TEST_F(BattleSceneTest, EndCommandClosesTheConnectionAndEndsEvenWhileLoading) {
         scene.reset();
         MainLogic::SetEntries(Testing::SceneFakeEntries());
     }
+}
+
+TEST_F(BattleSceneTest, LinesThatComeBeforeTheBattleWorldWaitForIt) {
+    Open(1);
+    // The library built its world from the 1004 before the program's receiver of it ran.
+    SceneEmit("61,0,1,100");
+    scene->Tick(0.1f);
+    ASSERT_EQ(World(), nullptr);
+    Data()->isAllUser = true;
+    ASSERT_TRUE(scene->InitBattleWorld());
+    scene->Tick(0.1f);
+    const Quor::Summoner* self = World()->Summoners().FindByCamp(1);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->Energy, 100);
 }
 
 TEST_F(BattleSceneTest, ALibraryThatDoesNotStartFailsTheBattleAndEndsIt) {
