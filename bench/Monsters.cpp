@@ -26,6 +26,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -198,7 +199,9 @@ struct Lanes {
 };
 
 // (a) One logic frame with its lines, after a warm-up that has every lane turned over once. Each frame's
-// lines are written with the clock stopped.
+// lines are written before its clock starts. The clock is the monotonic one, read around the frame's
+// lines alone: pausing the benchmark's own timer reads the process's CPU time, a system call here of about
+// half a microsecond, and two of those would be counted in every frame.
 void BM_MonsterFrame(benchmark::State& state) {
     const int perLane = static_cast<int>(state.range(0));
     const int monsters = kCamps * perLane;
@@ -210,11 +213,12 @@ void BM_MonsterFrame(benchmark::State& state) {
     lanes.turnovers = lanes.turnoverAllocations = 0;
     long frames = 0, allocations = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         lanes.WriteFrame();
         const long before = Testing::Allocations();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         lanes.Play();
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         allocations += Testing::Allocations() - before;
         ++frames;
     }
@@ -229,7 +233,7 @@ void BM_MonsterFrame(benchmark::State& state) {
     state.counters["allocs_per_turnover"] =
         lanes.turnovers ? static_cast<double>(lanes.turnoverAllocations) / static_cast<double>(lanes.turnovers) : 0.0;
 }
-BENCHMARK(BM_MonsterFrame)->Arg(60)->Arg(240)->Arg(960);
+BENCHMARK(BM_MonsterFrame)->Arg(60)->Arg(240)->Arg(960)->UseManualTime();
 
 // (b) 3,000 frames of lines at once with rendering off, as a reconnect replays them; the lines are
 // written before the clock starts.

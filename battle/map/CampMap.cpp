@@ -8,14 +8,7 @@ namespace Quor {
 
 namespace {
 
-// Nearest int, halves to even; saturated, NaN gives 0.
-int RoundToInt(float v) {
-    if (std::isnan(v)) return 0;
-    const float r = std::nearbyint(v);
-    if (r >= 2147483647.0f) return INT_MAX;
-    if (r <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(r);
-}
+using Engine::RoundToInt;
 
 int Saturate(std::int64_t v) { return static_cast<int>(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v)); }
 

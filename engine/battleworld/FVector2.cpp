@@ -4,20 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace Engine {
 namespace {
-
-// Halves to even, as the platform's default rounding mode does; out-of-range values are clamped
-// rather than left to undefined conversion.
-int RoundToInt(float value) {
-    if (std::isnan(value)) return 0;
-    const float rounded = std::nearbyint(value);
-    if (rounded >= 2147483647.0f) return std::numeric_limits<int>::max();
-    if (rounded <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(rounded);
-}
 
 float RoundToTwoDecimals(float value) {
     if (!std::isfinite(value)) return value;

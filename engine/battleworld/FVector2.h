@@ -3,10 +3,28 @@
 // positions. Logic arithmetic stays in integers so every client computes the same battle.
 #include "host/Math.h"
 
+#include <climits>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
 namespace Engine {
+
+// The nearest int, halves to even as the default rounding mode rounds (what std::nearbyint gives, without
+// its library call, which saves and restores the floating-point state on every use); NaN gives 0 and
+// values out of range are clamped rather than left to an undefined conversion.
+inline int RoundToInt(float value) {
+    constexpr float kWhole = 8388608.0f;  // 2^23: from here on every float is a whole number
+    if (std::fabs(value) < kWhole) {
+        // Adding 2^23 leaves no bits below the units, so the sum is rounded in the current mode.
+        const float shift = std::copysign(kWhole, value);
+        return static_cast<int>((value + shift) - shift);
+    }
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 struct FVector2 {
     static constexpr float SCALE_NUM = 0.001f;  // world units per logic unit

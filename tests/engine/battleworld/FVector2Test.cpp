@@ -3,7 +3,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 using Engine::FVector2;
+
+// The rounding every logic conversion uses agrees with std::nearbyint, halves to even, in every rounding
+// mode it may run in, near the edge of the floats that have a fraction and beyond; NaN gives 0 and values
+// outside int clamp.
+TEST(FVector2Test, RoundToIntIsNearbyintWithClampedEnds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        int rounded;
+    } cases[] = {{0.5f, 0},
+                 {1.5f, 2},
+                 {2.5f, 2},
+                 {-0.5f, 0},
+                 {-1.5f, -2},
+                 {-2.5f, -2},
+                 {0.49999997f, 0},
+                 {-0.49999997f, 0},
+                 {8388607.5f, 8388608},
+                 {-8388607.5f, -8388608},
+                 {8388609.0f, 8388609},
+                 {16777217.0f, 16777216},
+                 {2147483520.0f, 2147483520},
+                 {2147483648.0f, INT_MAX},
+                 {-2147483648.0f, INT_MIN},
+                 {inf, INT_MAX},
+                 {-inf, INT_MIN},
+                 {std::nanf(""), 0},
+                 {-0.0f, 0},
+                 {1e30f, INT_MAX}};
+    for (const auto& c : cases) EXPECT_EQ(Engine::RoundToInt(c.value), c.rounded) << c.value;
+    // Every 257th float below 2^24 in either sign, in each rounding mode.
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        int wrong = 0;
+        for (std::uint32_t bits = 0; bits < 0x4B800000u; bits += 257) {
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            for (float v : {value, -value})
+                if (Engine::RoundToInt(v) != static_cast<int>(std::nearbyint(v)) && ++wrong < 5) ADD_FAILURE() << v;
+        }
+        EXPECT_EQ(wrong, 0) << "rounding mode " << mode;
+    }
+    std::fesetround(FE_TONEAREST);
+}
 
 TEST(FVector2Test, FromWorldPositionRoundsToTwoDecimalsThenThousandths) {
     struct Case {
