@@ -8,22 +8,31 @@
 #include <cstddef>
 #include <string>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Engine {
 
 // The nearest int, halves to even as the default rounding mode rounds (what std::nearbyint gives, without
 // its library call, which saves and restores the floating-point state on every use); NaN gives 0 and
 // values out of range are clamped rather than left to an undefined conversion.
 inline int RoundToInt(float value) {
-    constexpr float kWhole = 8388608.0f;  // 2^23: from here on every float is a whole number
-    if (std::fabs(value) < kWhole) {
-        // Adding 2^23 leaves no bits below the units, so the sum is rounded in the current mode.
+    if (std::fabs(value) < 2147483648.0f) {
+#if defined(__SSE2__)
+        // The conversion rounds in the current mode.
+        return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+        // Below 2^23 adding 2^23 leaves no bits below the units, so the sum is rounded in the current
+        // mode; from there on every float is a whole number.
+        constexpr float kWhole = 8388608.0f;
+        if (std::fabs(value) >= kWhole) return static_cast<int>(value);
         const float shift = std::copysign(kWhole, value);
         return static_cast<int>((value + shift) - shift);
+#endif
     }
     if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
+    return value > 0 ? INT_MAX : INT_MIN;
 }
 
 struct FVector2 {

@@ -41,11 +41,11 @@ TEST(FVector2Test, RoundToIntIsNearbyintWithClampedEnds) {
                  {-0.0f, 0},
                  {1e30f, INT_MAX}};
     for (const auto& c : cases) EXPECT_EQ(Engine::RoundToInt(c.value), c.rounded) << c.value;
-    // Every 257th float below 2^24 in either sign, in each rounding mode.
+    // Every 1021st float below 2^31 in either sign, in each rounding mode.
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         int wrong = 0;
-        for (std::uint32_t bits = 0; bits < 0x4B800000u; bits += 257) {
+        for (std::uint32_t bits = 0; bits < 0x4F000000u; bits += 1021) {
             float value;
             std::memcpy(&value, &bits, sizeof value);
             for (float v : {value, -value})
