@@ -3,6 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 namespace Quor {
 
@@ -10,11 +13,16 @@ namespace {
 
 // Nearest int, halves to even; saturated, NaN gives 0.
 int RoundToInt(float v) {
+    // Inside the int range the conversion in the default rounding mode is the rounding itself.
+    if (std::fabs(v) < 2147483648.0f) {
+#if defined(__SSE__) || defined(__x86_64__)
+        return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+        return static_cast<int>(std::nearbyint(v));
+#endif
+    }
     if (std::isnan(v)) return 0;
-    const float r = std::nearbyint(v);
-    if (r >= 2147483647.0f) return INT_MAX;
-    if (r <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(r);
+    return v > 0 ? INT_MAX : INT_MIN;
 }
 
 int Saturate(std::int64_t v) { return static_cast<int>(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : v)); }
@@ -43,6 +51,19 @@ CampMap::CampMap(const CampData& campData, const Host::Vector3& offset, float sc
         }
         wayStepDist.push_back(Saturate(total));
     }
+    if (data.points.size() >= 2) {
+        segments.reserve(data.points.size() - 1);
+        for (std::size_t i = 0; i + 1 < data.points.size(); ++i) {
+            const int length = wayStepOrientedMagnitude[i];
+            // The same product, in the same order, as scaling the direction by 1 / length at each call.
+            const float inv = length == 0 ? 0.0f : 1.0f / static_cast<float>(length);
+            segments.push_back({wayStepDist[i], data.points[i].x, data.points[i].y,
+                                inv * static_cast<float>(wayStepOriented[i].x),
+                                inv * static_cast<float>(wayStepOriented[i].y)});
+        }
+        // The lane's end closes the last segment.
+        segments.push_back({wayStepDist.back(), data.points.back().x, data.points.back().y, 0.0f, 0.0f});
+    }
 }
 
 const Cell* CampMap::GetCell(int index) const {
@@ -61,33 +82,52 @@ Host::Vector3 CampMap::PointVector3(int index) const {
     return Engine::FVector2(p.x, p.y).ToVector3();
 }
 
-int CampMap::FindMoveSegmentIndex(int moveDist, int& offsetDist) const {
-    offsetDist = 0;
-    if (data.points.size() < 2) return -1;
-    if (moveDist <= 0) return 0;
-    for (std::size_t i = 0; i + 1 < wayStepDist.size(); ++i) {
-        if (wayStepDist[i + 1] >= moveDist) {
-            offsetDist = moveDist - wayStepDist[i];
-            return static_cast<int>(i);
-        }
+int CampMap::SegmentOf(int moveDist, int hint) const {
+    // The first segment whose end reaches the distance; the ends never decrease along the lane.
+    const int last = static_cast<int>(segments.size()) - 2;
+    int i = hint < 0 ? 0 : (hint > last ? last : hint);
+    const Segment* s = segments.data();
+    if (s[i].startDist >= moveDist) {
+        while (i > 0 && s[i].startDist >= moveDist) --i;
+    } else {
+        while (s[i + 1].startDist < moveDist) ++i;
     }
-    return -1;
+    return i;
 }
 
-int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos) const {
-    int offset = 0;
-    const int i = FindMoveSegmentIndex(offsetDist, offset);
-    if (i < 0) {
-        pos = GetPoint(0);
+int CampMap::FindMoveSegmentIndex(int moveDist, int& offsetDist) const {
+    offsetDist = 0;
+    if (segments.empty()) return -1;
+    if (moveDist <= 0) return 0;
+    if (moveDist > segments.back().startDist) return -1;
+    const int i = SegmentOf(moveDist, 0);
+    offsetDist = moveDist - segments[static_cast<std::size_t>(i)].startDist;
+    return i;
+}
+
+int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos, int hint) const {
+    pos.offsetPos = offsetPos;
+    pos.scale = scale;
+    if (segments.empty() || offsetDist > segments.back().startDist) {
+        if (data.points.empty()) {
+            pos = Engine::FVector2(0, 0);
+        } else {
+            pos.x = data.points[0].x;
+            pos.y = data.points[0].y;
+        }
         return -1;
     }
-    pos = GetPoint(i);
-    const int length = wayStepOrientedMagnitude[static_cast<std::size_t>(i)];
-    if (length == 0) return i;  // a zero-length segment moves nothing
-    const Engine::FVector2& v = wayStepOriented[static_cast<std::size_t>(i)];
-    const float inv = 1.0f / static_cast<float>(length);
-    pos.x = Saturate(static_cast<std::int64_t>(pos.x) + RoundToInt(inv * static_cast<float>(v.x) * offset));
-    pos.y = Saturate(static_cast<std::int64_t>(pos.y) + RoundToInt(inv * static_cast<float>(v.y) * offset));
+    if (offsetDist <= 0) {
+        pos.x = segments[0].x;
+        pos.y = segments[0].y;
+        return 0;
+    }
+    const int i = SegmentOf(offsetDist, hint);
+    const Segment& s = segments[static_cast<std::size_t>(i)];
+    const float walked = static_cast<float>(offsetDist - s.startDist);
+    // A zero-length segment has no direction: it moves nothing.
+    pos.x = Saturate(static_cast<std::int64_t>(s.x) + RoundToInt(s.stepX * walked));
+    pos.y = Saturate(static_cast<std::int64_t>(s.y) + RoundToInt(s.stepY * walked));
     return i;
 }
 
@@ -98,6 +138,7 @@ void CampMap::Dispose() {
     wayStepDist.clear();
     wayStepOriented.clear();
     wayStepOrientedMagnitude.clear();
+    segments.clear();
 }
 
 }  // namespace Quor
