@@ -326,24 +326,16 @@ public:
     // The first enabled entity of the camp list with that instance id, or null; constant time unless
     // several listed entities of the camp share the id.
     T* FindActiveEntityByInstanceId(int campType, int id) const {
-        const auto* camp = GetEntities(campType);
-        if (!camp) return nullptr;
-        const detail::InstanceIndex::Hit hit = index_.Find(campType, id);
-        if (!hit.ambiguous) {
-            T* entity = static_cast<T*>(hit.entity);
-            return entity && entity->Enable() ? entity : nullptr;
+        // Every command line on an entity comes here: the common case stays small enough to inline, the
+        // logging of a bad camp and the walk for a shared id are out of line.
+        if (static_cast<unsigned>(campType) < entities.size()) [[likely]] {
+            const detail::InstanceIndex::Hit hit = index_.Find(campType, id);
+            if (!hit.ambiguous) [[likely]] {
+                T* entity = static_cast<T*>(hit.entity);
+                return entity && entity->Enable() ? entity : nullptr;
+            }
         }
-        T* found = nullptr;
-        T* last = nullptr;
-        int matches = 0;
-        for (T* entity : *camp) {
-            if (entity->InstanceId() != id) continue;
-            ++matches;
-            last = entity;
-            if (!found && entity->Enable()) found = entity;
-        }
-        index_.Settle(campType, id, matches, last);
-        return found;
+        return FindSharedInstanceId(campType, id);
     }
     T* FindActiveEntity(int campType, int id) const {
         const auto* camp = GetEntities(campType);
@@ -429,6 +421,24 @@ protected:
     virtual void OnDispose() {}
 
 private:
+    // A camp outside the lists (logged), or an id several listed entities of the camp share: the walk
+    // of the list, which settles the index's slot for that id.
+    [[gnu::noinline]] T* FindSharedInstanceId(int campType, int id) const {
+        const auto* camp = GetEntities(campType);
+        if (!camp) return nullptr;
+        T* found = nullptr;
+        T* last = nullptr;
+        int matches = 0;
+        for (T* entity : *camp) {
+            if (entity->InstanceId() != id) continue;
+            ++matches;
+            last = entity;
+            if (!found && entity->Enable()) found = entity;
+        }
+        index_.Settle(campType, id, matches, last);
+        return found;
+    }
+
     static int ServerFrame() {
         const BattleEntity* world = BattleEntity::Instance();
         return world ? world->ServerFrameRate() : 0;
