@@ -108,27 +108,36 @@ int CampMap::FindMoveSegmentIndex(int moveDist, int& offsetDist) const {
 int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos, int hint) const {
     pos.offsetPos = offsetPos;
     pos.scale = scale;
-    if (segments.empty() || offsetDist > segments.back().startDist) {
-        if (data.points.empty()) {
-            pos = Engine::FVector2(0, 0);
+    const std::size_t count = segments.size();
+    if (count != 0 && offsetDist > 0 && offsetDist <= segments[count - 1].startDist) [[likely]] {
+        // Inside the lane: the segment the walker stood on, or one of its neighbours.
+        int i = static_cast<int>(count) - 2;
+        if (hint >= 0 && hint < i) i = hint;
+        const Segment* s = segments.data();
+        if (s[i].startDist >= offsetDist) {
+            while (i > 0 && s[i].startDist >= offsetDist) --i;
         } else {
-            pos.x = data.points[0].x;
-            pos.y = data.points[0].y;
+            while (s[i + 1].startDist < offsetDist) ++i;
         }
-        return -1;
+        const float walked = static_cast<float>(offsetDist - s[i].startDist);
+        // A zero-length segment has no direction: it moves nothing.
+        pos.x = Saturate(static_cast<std::int64_t>(s[i].x) + RoundToInt(s[i].stepX * walked));
+        pos.y = Saturate(static_cast<std::int64_t>(s[i].y) + RoundToInt(s[i].stepY * walked));
+        return i;
     }
-    if (offsetDist <= 0) {
+    if (count != 0 && offsetDist <= 0) {
         pos.x = segments[0].x;
         pos.y = segments[0].y;
         return 0;
     }
-    const int i = SegmentOf(offsetDist, hint);
-    const Segment& s = segments[static_cast<std::size_t>(i)];
-    const float walked = static_cast<float>(offsetDist - s.startDist);
-    // A zero-length segment has no direction: it moves nothing.
-    pos.x = Saturate(static_cast<std::int64_t>(s.x) + RoundToInt(s.stepX * walked));
-    pos.y = Saturate(static_cast<std::int64_t>(s.y) + RoundToInt(s.stepY * walked));
-    return i;
+    // Past the lane's end, or a lane of fewer than two points.
+    if (data.points.empty()) {
+        pos = Engine::FVector2(0, 0);
+    } else {
+        pos.x = data.points[0].x;
+        pos.y = data.points[0].y;
+    }
+    return -1;
 }
 
 void CampMap::Dispose() {
