@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -519,17 +520,42 @@ private:
     }
     void CheckDeleteList() {
         if (delList.empty()) return;
-        for (T* entity : delList) RemoveFromCampList(entity);
+        RemoveFromCampLists(delList);
         delList.clear();
         CheckOverdueEntities();
     }
     void CheckRecycleList() {
-        for (std::size_t i = 0; i < recyQueue.size(); ++i) {
-            T* entity = recyQueue[i];
-            RemoveFromCampList(entity);
-            PushPool(entity);
-        }
+        if (recyQueue.empty()) return;
+        RemoveFromCampLists(recyQueue);
+        for (std::size_t i = 0; i < recyQueue.size(); ++i) PushPool(recyQueue[i]);
         recyQueue.clear();
+    }
+    // RemoveFromCampList for each of them, with one pass over each camp list they leave instead of a
+    // search and a shift per entity: a crowded lane turns over several entities in a frame.
+    void RemoveFromCampLists(const std::vector<T*>& items) {
+        if (items.size() == 1) {
+            RemoveFromCampList(items[0]);
+            return;
+        }
+        std::uint64_t camps = 0;  // the lists to compact, camps 0 to 63
+        bool wide = false;        // a camp beyond those
+        for (T* item : items) {
+            if (!item->listed) continue;
+            item->listed = false;
+            const int camp = item->listedCamp;
+            index_.Remove(item, camp, item->InstanceId());
+            if (camp < 0 || camp >= CampCount()) continue;
+            if (camp < 64) {
+                camps |= std::uint64_t{1} << camp;
+            } else {
+                wide = true;
+            }
+        }
+        // A listed entity is exactly one that is flagged so: the unflagged ones are those just taken out.
+        for (std::size_t camp = 0; camp < entities.size(); ++camp) {
+            if (camp < 64 ? (camps >> camp & 1u) == 0 : !wide) continue;
+            std::erase_if(entities[camp], [](const T* entity) { return !entity->listed; });
+        }
     }
     void CheckCreateList() {
         for (std::size_t i = 0; i < creQueue.size(); ++i) {
