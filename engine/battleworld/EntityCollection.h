@@ -553,7 +553,7 @@ private:
         }
         // A listed entity is exactly one that is flagged so: the unflagged ones are those just taken out.
         for (std::size_t camp = 0; camp < entities.size(); ++camp) {
-            if (camp < 64 ? (camps >> camp & 1u) == 0 : !wide) continue;
+            if (camp < 64 ? ((camps >> camp) & 1u) == 0 : !wide) continue;
             std::erase_if(entities[camp], [](const T* entity) { return !entity->listed; });
         }
     }
