@@ -193,7 +193,7 @@ void MonsterSmoothComponent::Update(float delta) {
     int total = 0;
     if (const CampMap* lane = monster->campMap) {
         Engine::FVector2 point;
-        index = lane->GetOffsetPoint(smoothMoveDist, point);
+        index = lane->GetOffsetPoint(smoothMoveDist, point, prevPointIndex);
         total = lane->TotalDist();
         if (index >= 0) {
             monster->ViewPos = point.ToVector3();

@@ -77,11 +77,10 @@ void Monster::SetMoveDist(int dist) {
         MovePointIndex = -1;
         return;
     }
-    Engine::FVector2 position;
-    int index = campMap->GetOffsetPoint(dist, position);
-    if (index < 0) campMap->GetOffsetPoint(campMap->TotalDist(), position);
+    // The search starts at the segment the monster stood on: a move line walks it a little way on.
+    const int index = campMap->GetOffsetPoint(dist, Pos, MovePointIndex);
+    if (index < 0) campMap->GetOffsetPoint(campMap->TotalDist(), Pos, campMap->SegmentCount() - 1);
     MovePointIndex = index;
-    Pos = position;
 }
 
 void Monster::DamageHp(int damage, bool isCritical) {

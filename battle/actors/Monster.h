@@ -38,10 +38,6 @@ public:
 };
 
 class Monster : public Actor {
-    // With the fields below, what the move and hit lines touch first.
-    int offsetDist = 0;
-    int sp = 0;
-
 public:
     // The scale factor of bosses: a global number, per mille.
     static constexpr int BossScaleGlobal = 9;
@@ -49,11 +45,17 @@ public:
     static constexpr int BackOriginFxGlobal = 200100;
     static constexpr int BossType = 3;
 
+private:
+    // What the move and hit lines read and write, in one cache line of its own.
+    alignas(64) int offsetDist = 0;
+
+public:
+    int Hp = 0;
     CampMap* campMap = nullptr;
     IMonsterHUD* HUD = nullptr;    // a component of this monster, or none
     IMonsterView* View = nullptr;  // a component of this monster, or none
     int MovePointIndex = 0;
-    int Hp = 0;
+
     int DefaultHp = 0;
     int Speed = 0;
     int SmoothDirIndex = 0;
@@ -102,6 +104,7 @@ protected:
     void OnRollback() override;
 
 private:
+    int sp = 0;
     IRenderComponent* viewRender = nullptr;
     ISkinComponent* viewSkin = nullptr;
 };

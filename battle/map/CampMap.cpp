@@ -36,6 +36,19 @@ CampMap::CampMap(const CampData& campData, const Host::Vector3& offset, float sc
         }
         wayStepDist.push_back(Saturate(total));
     }
+    if (data.points.size() >= 2) {
+        segments.reserve(data.points.size() - 1);
+        for (std::size_t i = 0; i + 1 < data.points.size(); ++i) {
+            const int length = wayStepOrientedMagnitude[i];
+            // The same product, in the same order, as scaling the direction by 1 / length at each call.
+            const float inv = length == 0 ? 0.0f : 1.0f / static_cast<float>(length);
+            segments.push_back({wayStepDist[i], data.points[i].x, data.points[i].y,
+                                inv * static_cast<float>(wayStepOriented[i].x),
+                                inv * static_cast<float>(wayStepOriented[i].y)});
+        }
+        // The lane's end closes the last segment.
+        segments.push_back({wayStepDist.back(), data.points.back().x, data.points.back().y, 0.0f, 0.0f});
+    }
 }
 
 const Cell* CampMap::GetCell(int index) const {
@@ -54,34 +67,62 @@ Host::Vector3 CampMap::PointVector3(int index) const {
     return Engine::FVector2(p.x, p.y).ToVector3();
 }
 
-int CampMap::FindMoveSegmentIndex(int moveDist, int& offsetDist) const {
-    offsetDist = 0;
-    if (data.points.size() < 2) return -1;
-    if (moveDist <= 0) return 0;
-    for (std::size_t i = 0; i + 1 < wayStepDist.size(); ++i) {
-        if (wayStepDist[i + 1] >= moveDist) {
-            offsetDist = moveDist - wayStepDist[i];
-            return static_cast<int>(i);
-        }
+int CampMap::SegmentOf(int moveDist, int hint) const {
+    // The first segment whose end reaches the distance; the ends never decrease along the lane.
+    const int last = static_cast<int>(segments.size()) - 2;
+    int i = hint < 0 ? 0 : (hint > last ? last : hint);
+    const Segment* s = segments.data();
+    if (s[i].startDist >= moveDist) {
+        while (i > 0 && s[i].startDist >= moveDist) --i;
+    } else {
+        while (s[i + 1].startDist < moveDist) ++i;
     }
-    return -1;
+    return i;
 }
 
-int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos) const {
-    int offset = 0;
-    const int i = FindMoveSegmentIndex(offsetDist, offset);
-    if (i < 0) {
-        pos = GetPoint(0);
-        return -1;
-    }
-    pos = GetPoint(i);
-    const int length = wayStepOrientedMagnitude[static_cast<std::size_t>(i)];
-    if (length == 0) return i;  // a zero-length segment moves nothing
-    const Engine::FVector2& v = wayStepOriented[static_cast<std::size_t>(i)];
-    const float inv = 1.0f / static_cast<float>(length);
-    pos.x = Saturate(static_cast<std::int64_t>(pos.x) + RoundToInt(inv * static_cast<float>(v.x) * offset));
-    pos.y = Saturate(static_cast<std::int64_t>(pos.y) + RoundToInt(inv * static_cast<float>(v.y) * offset));
+int CampMap::FindMoveSegmentIndex(int moveDist, int& offsetDist) const {
+    offsetDist = 0;
+    if (segments.empty()) return -1;
+    if (moveDist <= 0) return 0;
+    if (moveDist > segments.back().startDist) return -1;
+    const int i = SegmentOf(moveDist, 0);
+    offsetDist = moveDist - segments[static_cast<std::size_t>(i)].startDist;
     return i;
+}
+
+int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos, int hint) const {
+    pos.offsetPos = offsetPos;
+    pos.scale = scale;
+    const std::size_t count = segments.size();
+    if (count != 0 && offsetDist > 0 && offsetDist <= segments[count - 1].startDist) [[likely]] {
+        // Inside the lane: the segment the walker stood on, or one of its neighbours.
+        int i = static_cast<int>(count) - 2;
+        if (hint >= 0 && hint < i) i = hint;
+        const Segment* s = segments.data();
+        if (s[i].startDist >= offsetDist) {
+            while (i > 0 && s[i].startDist >= offsetDist) --i;
+        } else {
+            while (s[i + 1].startDist < offsetDist) ++i;
+        }
+        const float walked = static_cast<float>(offsetDist - s[i].startDist);
+        // A zero-length segment has no direction: it moves nothing.
+        pos.x = Saturate(static_cast<std::int64_t>(s[i].x) + RoundToInt(s[i].stepX * walked));
+        pos.y = Saturate(static_cast<std::int64_t>(s[i].y) + RoundToInt(s[i].stepY * walked));
+        return i;
+    }
+    if (count != 0 && offsetDist <= 0) {
+        pos.x = segments[0].x;
+        pos.y = segments[0].y;
+        return 0;
+    }
+    // Past the lane's end, or a lane of fewer than two points.
+    if (data.points.empty()) {
+        pos = Engine::FVector2(0, 0);
+    } else {
+        pos.x = data.points[0].x;
+        pos.y = data.points[0].y;
+    }
+    return -1;
 }
 
 void CampMap::Dispose() {
@@ -91,6 +132,7 @@ void CampMap::Dispose() {
     wayStepDist.clear();
     wayStepOriented.clear();
     wayStepOrientedMagnitude.clear();
+    segments.clear();
 }
 
 }  // namespace Quor

@@ -28,6 +28,8 @@ public:
 
     // The lane's length: the last cumulative distance, 0 without points.
     int TotalDist() const { return wayStepDist.empty() ? 0 : wayStepDist.back(); }
+    // The lane's segments: one fewer than its points, 0 for fewer than two.
+    int SegmentCount() const { return segments.empty() ? 0 : static_cast<int>(segments.size()) - 1; }
     const std::vector<int>& WayStepDist() const { return wayStepDist; }
     const std::vector<Engine::FVector2>& WayStepOriented() const { return wayStepOriented; }
     const std::vector<int>& WayStepOrientedMagnitude() const { return wayStepOrientedMagnitude; }
@@ -43,8 +45,10 @@ public:
     // The segment holding a walked distance and the distance walked into it; -1 past the lane's end
     // or on a lane of fewer than two points.
     int FindMoveSegmentIndex(int moveDist, int& offsetDist) const;
-    // The position at a walked distance; the segment index, or -1 with lane point 0.
-    int GetOffsetPoint(int offsetDist, Engine::FVector2& pos) const;
+    // The position at a walked distance; the segment index, or -1 with lane point 0. `hint` is a segment
+    // the walk was last in (any value will do): the search starts there, so a walker that moves on by a
+    // little finds its segment at once.
+    int GetOffsetPoint(int offsetDist, Engine::FVector2& pos, int hint = 0) const;
     Engine::FVector2 SuperPoint() const { return At(data.superPoint); }
     Engine::FVector2 CenterPoint() const { return At(data.centerPoint); }
 
@@ -54,6 +58,17 @@ public:
 
 private:
     Engine::FVector2 At(const MVector2& p) const { return Engine::FVector2(p.x, p.y, offsetPos, scale); }
+    // The segment holding a walked distance > 0 and at most the lane's length, searched from `hint`.
+    int SegmentOf(int moveDist, int hint) const;
+
+    // What placing a walker needs of a segment, side by side: its start point and cumulative distance,
+    // and its direction over its length (0 for a zero-length segment), which the position scales by the
+    // distance walked into it.
+    struct Segment {
+        int startDist;
+        int x, y;
+        float stepX, stepY;
+    };
 
     CampData data;
     Host::Vector3 offsetPos;
@@ -62,6 +77,7 @@ private:
     std::vector<int> wayStepDist;
     std::vector<Engine::FVector2> wayStepOriented;
     std::vector<int> wayStepOrientedMagnitude;
+    std::vector<Segment> segments;
     bool isDispose = false;
 };
 

@@ -41,8 +41,6 @@ public:
     int CampType() const { return campType; }
     void SetCamp(int camp) { campType = camp; }
 
-    FVector2 Pos;  // logic position; a plain value, not rolled back
-
     // A new history owned by this entity, kept in creation order; valid while the entity lives.
     template <class TV>
     SnapshotRecorder<TV>* CreateRecorder(bool isMulti) {
@@ -100,8 +98,14 @@ private:
     const void* collection = nullptr;         // the collection that made it
     detail::InstanceIndex* index_ = nullptr;  // its collection's, which outlives it
     int listedCamp = 0;                       // which camp list, while listed
-    // What a rollback step (and its re-sorting of a camp list) reads of every listed entity, side by side
-    // at the end, where a derived class's first fields follow.
+
+public:
+    // From here on one cache line: the position a move line writes, and what a rollback step (and its
+    // re-sorting of a camp list) and a logic frame read of every listed entity, where a derived class's
+    // first fields follow.
+    alignas(64) FVector2 Pos;  // logic position; a plain value, not rolled back
+
+private:
     int instanceId = 0;
     int campType = 0;
     bool listed = false;  // in its camp list

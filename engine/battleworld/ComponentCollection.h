@@ -37,6 +37,9 @@ public:
         if (auto* render = dynamic_cast<IUpdateRender*>(static_cast<BaseComponent<T>*>(component))) {
             updateCtrls.push_back({component, render});
         }
+        if (auto* clear = dynamic_cast<IClear*>(static_cast<BaseComponent<T>*>(component))) {
+            clearCtrls.push_back({component, clear});
+        }
         return component;
     }
 
@@ -68,6 +71,12 @@ public:
             for (std::size_t u = 0; u < updateCtrls.size(); ++u) {
                 if (updateCtrls[u].component == component) {
                     updateCtrls.erase(updateCtrls.begin() + static_cast<std::ptrdiff_t>(u));
+                    break;
+                }
+            }
+            for (std::size_t u = 0; u < clearCtrls.size(); ++u) {
+                if (clearCtrls[u].component == component) {
+                    clearCtrls.erase(clearCtrls.begin() + static_cast<std::ptrdiff_t>(u));
                     break;
                 }
             }
@@ -103,9 +112,7 @@ public:
 
     // Clear of every component that implements IClear, whatever its enable flag.
     void Clear() override {
-        for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) {
-            if (auto* clear = dynamic_cast<IClear*>(ctrls[i].get())) clear->Clear();
-        }
+        for (std::size_t i = 0; !isDispose && i < clearCtrls.size(); ++i) clearCtrls[i].clear->Clear();
     }
 
     // Each component disabled (its OnDisable when it was enabled), then disposed; the set is then
@@ -119,6 +126,7 @@ public:
         isDispose = true;
         tickCtrls.clear();
         updateCtrls.clear();
+        clearCtrls.clear();
     }
     bool IsDispose() const { return isDispose; }
 
@@ -126,6 +134,10 @@ private:
     struct RenderEntry {
         BaseComponent<T>* component;
         IUpdateRender* render;
+    };
+    struct ClearEntry {
+        BaseComponent<T>* component;
+        IClear* clear;
     };
 
     // Whether TC, or a class between it and BaseComponent, declares Tick. One that does not would only
@@ -144,12 +156,14 @@ private:
         for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->SetEnable(value);
     }
 
+    // What a logic frame reads of every object, first: it shares the owner's first cache line.
     std::vector<BaseComponent<T>*> tickCtrls;  // the members of ctrls with a Tick of their own
+    bool isDispose = false;
     T* context;
     std::vector<std::unique_ptr<BaseComponent<T>>> ctrls;    // owned, in order of addition
     std::vector<RenderEntry> updateCtrls;                    // the members of ctrls with a render update
+    std::vector<ClearEntry> clearCtrls;                      // the members of ctrls that clear, found once
     std::vector<std::unique_ptr<BaseComponent<T>>> removed;  // removed ones, freed with the set
-    bool isDispose = false;
 };
 
 }  // namespace Engine

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -326,24 +327,16 @@ public:
     // The first enabled entity of the camp list with that instance id, or null; constant time unless
     // several listed entities of the camp share the id.
     T* FindActiveEntityByInstanceId(int campType, int id) const {
-        const auto* camp = GetEntities(campType);
-        if (!camp) return nullptr;
-        const detail::InstanceIndex::Hit hit = index_.Find(campType, id);
-        if (!hit.ambiguous) {
-            T* entity = static_cast<T*>(hit.entity);
-            return entity && entity->Enable() ? entity : nullptr;
+        // Every command line on an entity comes here: the common case stays small enough to inline, the
+        // logging of a bad camp and the walk for a shared id are out of line.
+        if (static_cast<unsigned>(campType) < entities.size()) [[likely]] {
+            const detail::InstanceIndex::Hit hit = index_.Find(campType, id);
+            if (!hit.ambiguous) [[likely]] {
+                T* entity = static_cast<T*>(hit.entity);
+                return entity && entity->Enable() ? entity : nullptr;
+            }
         }
-        T* found = nullptr;
-        T* last = nullptr;
-        int matches = 0;
-        for (T* entity : *camp) {
-            if (entity->InstanceId() != id) continue;
-            ++matches;
-            last = entity;
-            if (!found && entity->Enable()) found = entity;
-        }
-        index_.Settle(campType, id, matches, last);
-        return found;
+        return FindSharedInstanceId(campType, id);
     }
     T* FindActiveEntity(int campType, int id) const {
         const auto* camp = GetEntities(campType);
@@ -429,6 +422,24 @@ protected:
     virtual void OnDispose() {}
 
 private:
+    // A camp outside the lists (logged), or an id several listed entities of the camp share: the walk
+    // of the list, which settles the index's slot for that id.
+    [[gnu::noinline]] T* FindSharedInstanceId(int campType, int id) const {
+        const auto* camp = GetEntities(campType);
+        if (!camp) return nullptr;
+        T* found = nullptr;
+        T* last = nullptr;
+        int matches = 0;
+        for (T* entity : *camp) {
+            if (entity->InstanceId() != id) continue;
+            ++matches;
+            last = entity;
+            if (!found && entity->Enable()) found = entity;
+        }
+        index_.Settle(campType, id, matches, last);
+        return found;
+    }
+
     static int ServerFrame() {
         const BattleEntity* world = BattleEntity::Instance();
         return world ? world->ServerFrameRate() : 0;
@@ -509,17 +520,42 @@ private:
     }
     void CheckDeleteList() {
         if (delList.empty()) return;
-        for (T* entity : delList) RemoveFromCampList(entity);
+        RemoveFromCampLists(delList);
         delList.clear();
         CheckOverdueEntities();
     }
     void CheckRecycleList() {
-        for (std::size_t i = 0; i < recyQueue.size(); ++i) {
-            T* entity = recyQueue[i];
-            RemoveFromCampList(entity);
-            PushPool(entity);
-        }
+        if (recyQueue.empty()) return;
+        RemoveFromCampLists(recyQueue);
+        for (std::size_t i = 0; i < recyQueue.size(); ++i) PushPool(recyQueue[i]);
         recyQueue.clear();
+    }
+    // RemoveFromCampList for each of them, with one pass over each camp list they leave instead of a
+    // search and a shift per entity: a crowded lane turns over several entities in a frame.
+    void RemoveFromCampLists(const std::vector<T*>& items) {
+        if (items.size() == 1) {
+            RemoveFromCampList(items[0]);
+            return;
+        }
+        std::uint64_t camps = 0;  // the lists to compact, camps 0 to 63
+        bool wide = false;        // a camp beyond those
+        for (T* item : items) {
+            if (!item->listed) continue;
+            item->listed = false;
+            const int camp = item->listedCamp;
+            index_.Remove(item, camp, item->InstanceId());
+            if (camp < 0 || camp >= CampCount()) continue;
+            if (camp < 64) {
+                camps |= std::uint64_t{1} << camp;
+            } else {
+                wide = true;
+            }
+        }
+        // A listed entity is exactly one that is flagged so: the unflagged ones are those just taken out.
+        for (std::size_t camp = 0; camp < entities.size(); ++camp) {
+            if (camp < 64 ? ((camps >> camp) & 1u) == 0 : !wide) continue;
+            std::erase_if(entities[camp], [](const T* entity) { return !entity->listed; });
+        }
     }
     void CheckCreateList() {
         for (std::size_t i = 0; i < creQueue.size(); ++i) {

@@ -22,15 +22,32 @@ TEST_F(MonsterTest, LanePlacementInsideOnABoundaryAndBeyond) {
         int dist, index, x, y;
     };
     // The boundary belongs to the earlier segment; beyond the lane the monster stands at its end.
-    for (const Case& c :
-         {Case{0, 0, 0, 0}, Case{2500, 0, 1500, 2000}, Case{5000, 0, 3000, 4000}, Case{5001, 1, 3000, 4001},
-          Case{11000, 1, 3000, 10000}, Case{11001, -1, 3000, 10000}, Case{-50, 0, 0, 0}}) {
-        Quor::Monster* m = Add(1, 0, 100 + c.dist, 10, 0);
-        m->SetMoveDist(c.dist);
+    const std::vector<Case> cases{Case{0, 0, 0, 0},          Case{2500, 0, 1500, 2000},   Case{5000, 0, 3000, 4000},
+                                  Case{5001, 1, 3000, 4001}, Case{11000, 1, 3000, 10000}, Case{11001, -1, 3000, 10000},
+                                  Case{-50, 0, 0, 0}};
+    const auto check = [](const Quor::Monster* m, const Case& c) {
         EXPECT_EQ(m->MovePointIndex, c.index) << c.dist;
         EXPECT_EQ(m->MoveDist(), c.dist);
         EXPECT_EQ(m->Pos.x, c.x) << c.dist;
         EXPECT_EQ(m->Pos.y, c.y) << c.dist;
+    };
+    for (const Case& c : cases) {
+        Quor::Monster* m = Add(1, 0, 100 + c.dist, 10, 0);
+        m->SetMoveDist(c.dist);
+        check(m, c);
+    }
+    // One monster walked through them, forward and back: where it stood before does not change where it
+    // stands now, across segment boundaries and the lane's end.
+    Quor::Monster* walker = Add(1, 0, 99, 10, 0);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            walker->SetMoveDist(c.dist);
+            check(walker, c);
+        }
+        for (auto c = cases.rbegin(); c != cases.rend(); ++c) {
+            walker->SetMoveDist(c->dist);
+            check(walker, *c);
+        }
     }
 }
 

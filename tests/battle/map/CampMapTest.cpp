@@ -72,6 +72,26 @@ TEST(CampMapTest, LaneCases) {
     }
 }
 
+TEST(CampMapTest, SearchStartDoesNotChangeThePlace) {
+    // Zero-length segments at the start, in the middle and at the end, and a slanted segment whose
+    // positions round: from every starting segment, in range or not, every distance gives the place and
+    // segment a search from the lane's start gives.
+    const CampMap map(Lane({{0, 0}, {0, 0}, {300, 400}, {300, 400}, {300, 1400}, {1007, 1713}, {1007, 1713}}));
+    ASSERT_EQ(map.SegmentCount(), 6);
+    for (int dist = -10; dist <= map.TotalDist() + 10; ++dist) {
+        Engine::FVector2 expected;
+        const int segment = map.GetOffsetPoint(dist, expected);
+        for (int hint = -2; hint <= map.SegmentCount() + 1; ++hint) {
+            Engine::FVector2 pos(99, 99);
+            ASSERT_EQ(map.GetOffsetPoint(dist, pos, hint), segment) << dist << " from " << hint;
+            ASSERT_TRUE(pos.EqualsAll(expected)) << dist << " from " << hint;
+        }
+    }
+    Engine::FVector2 end;
+    ASSERT_EQ(map.GetOffsetPoint(map.TotalDist(), end, 2), 4);
+    EXPECT_EQ(end, Engine::FVector2(1007, 1713));
+}
+
 TEST(CampMapTest, OffsetRoundingIsHalfToEven) {
     // Segment (0,0)-(4,2) of length round(sqrt(20)) = 4: offset 1 gives x 1, y 0.5 -> 0; offset 3 gives
     // y 1.5 -> 2.

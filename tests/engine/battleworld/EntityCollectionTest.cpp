@@ -255,6 +255,30 @@ TEST_F(EntityCollectionTest, RecyclingIsFinal) {
     EXPECT_EQ(units.Count(), 0);
 }
 
+TEST_F(EntityCollectionTest, SeveralRemovalsInOneFrameLeaveTheOthersInOrder) {
+    world.SetFrameRate(0);
+    std::vector<Unit*> camp0, camp1;
+    for (int i = 0; i < 6; ++i) camp0.push_back(Spawn(1, 0, true));  // ids 1 to 6
+    for (int i = 0; i < 3; ++i) camp1.push_back(Spawn(1, 1, true));  // ids 7 to 9
+    world.SetFrameRate(5);
+    // Recycled first, last and in the middle, and in both camps; deleted in the same frame too.
+    for (Unit* u : {camp0[5], camp0[0], camp0[3], camp1[1]}) units.Recycle(u, false);
+    for (Unit* u : {camp0[2], camp1[2]}) units.Delete(u);
+    units.Tick();
+    EXPECT_EQ(Ids(0), (std::vector<int>{2, 5}));
+    EXPECT_EQ(Ids(1), (std::vector<int>{7}));
+    for (int id : {1, 3, 4, 6}) EXPECT_EQ(units.FindActiveEntityByInstanceId(0, id), nullptr) << id;
+    EXPECT_EQ(units.FindActiveEntityByInstanceId(0, 5), camp0[4]);
+    EXPECT_EQ(units.FindActiveEntityByInstanceId(1, 7), camp1[0]);
+    EXPECT_EQ(units.PooledCount(1), 4);
+    // The deleted ones come back, in instance-id order, and are found again.
+    world.SetFrameRate(4);
+    units.Rollback();
+    EXPECT_EQ(Ids(0), (std::vector<int>{2, 3, 5}));
+    EXPECT_EQ(Ids(1), (std::vector<int>{7, 9}));
+    EXPECT_EQ(units.FindActiveEntityByInstanceId(0, 3), camp0[2]);
+}
+
 TEST_F(EntityCollectionTest, DeleteAllCallsItsHookOnlyForACampThatHoldsEntities) {
     units.DeleteAll(0);
     EXPECT_TRUE(units.deleteAllCalls.empty());

@@ -132,6 +132,10 @@ TEST_F(GObjectTest, TickStartUpdateAndClearFollowTheFlags) {
     EXPECT_TRUE(g_log.empty());
     thing.Clear();  // clearable components, whatever the flags
     EXPECT_EQ(g_log, (std::vector<std::string>{"R.Clear"}));
+    thing.RemoveComponent<Renderer>();
+    g_log.clear();
+    thing.Clear();  // a removed one is cleared no more
+    EXPECT_TRUE(g_log.empty());
 }
 
 // A tick passes by components without a Tick of their own; one inherited from a component class counts.
