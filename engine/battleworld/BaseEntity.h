@@ -100,10 +100,11 @@ private:
     int listedCamp = 0;                       // which camp list, while listed
 
 public:
-    // From here on one cache line: the position a move line writes, and what a rollback step (and its
+    // From here on side by side: the position a move line writes, and what a rollback step (and its
     // re-sorting of a camp list) and a logic frame read of every listed entity, where a derived class's
-    // first fields follow.
-    alignas(64) FVector2 Pos;  // logic position; a plain value, not rolled back
+    // first fields follow. Not aligned to a cache line: that grew every entity, skills and states too, and
+    // the battle-world bench's frames and rollbacks took longer.
+    FVector2 Pos;  // logic position; a plain value, not rolled back
 
 private:
     int instanceId = 0;
