@@ -67,7 +67,7 @@ Host::Vector3 CampMap::PointVector3(int index) const {
     return Engine::FVector2(p.x, p.y).ToVector3();
 }
 
-int CampMap::SegmentOf(int moveDist, int hint) const {
+inline int CampMap::SegmentOf(int moveDist, int hint) const {
     // The first segment whose end reaches the distance; the ends never decrease along the lane.
     const int last = static_cast<int>(segments.size()) - 2;
     int i = hint < 0 ? 0 : (hint > last ? last : hint);
@@ -96,18 +96,12 @@ int CampMap::GetOffsetPoint(int offsetDist, Engine::FVector2& pos, int hint) con
     const std::size_t count = segments.size();
     if (count != 0 && offsetDist > 0 && offsetDist <= segments[count - 1].startDist) [[likely]] {
         // Inside the lane: the segment the walker stood on, or one of its neighbours.
-        int i = static_cast<int>(count) - 2;
-        if (hint >= 0 && hint < i) i = hint;
-        const Segment* s = segments.data();
-        if (s[i].startDist >= offsetDist) {
-            while (i > 0 && s[i].startDist >= offsetDist) --i;
-        } else {
-            while (s[i + 1].startDist < offsetDist) ++i;
-        }
-        const float walked = static_cast<float>(offsetDist - s[i].startDist);
+        const int i = SegmentOf(offsetDist, hint);
+        const Segment& s = segments[static_cast<std::size_t>(i)];
+        const float walked = static_cast<float>(offsetDist - s.startDist);
         // A zero-length segment has no direction: it moves nothing.
-        pos.x = Saturate(static_cast<std::int64_t>(s[i].x) + RoundToInt(s[i].stepX * walked));
-        pos.y = Saturate(static_cast<std::int64_t>(s[i].y) + RoundToInt(s[i].stepY * walked));
+        pos.x = Saturate(static_cast<std::int64_t>(s.x) + RoundToInt(s.stepX * walked));
+        pos.y = Saturate(static_cast<std::int64_t>(s.y) + RoundToInt(s.stepY * walked));
         return i;
     }
     if (count != 0 && offsetDist <= 0) {

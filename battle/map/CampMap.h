@@ -58,8 +58,9 @@ public:
 
 private:
     Engine::FVector2 At(const MVector2& p) const { return Engine::FVector2(p.x, p.y, offsetPos, scale); }
-    // The segment holding a walked distance > 0 and at most the lane's length, searched from `hint`.
-    int SegmentOf(int moveDist, int hint) const;
+    // The segment holding a walked distance > 0 and at most the lane's length, searched from `hint`;
+    // inlined into the placement every move line makes.
+    [[gnu::always_inline]] inline int SegmentOf(int moveDist, int hint) const;
 
     // What placing a walker needs of a segment, side by side: its start point and cumulative distance,
     // and its direction over its length (0 for a zero-length segment), which the position scales by the

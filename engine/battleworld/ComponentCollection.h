@@ -6,6 +6,7 @@
 #include "engine/battleworld/IClear.h"
 #include "engine/battleworld/IUpdateRender.h"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -62,24 +63,9 @@ public:
             BaseComponent<T>* component = ctrls[i].get();
             component->SetEnable(false);
             component->Dispose();
-            for (std::size_t u = 0; u < tickCtrls.size(); ++u) {
-                if (tickCtrls[u] == component) {
-                    tickCtrls.erase(tickCtrls.begin() + static_cast<std::ptrdiff_t>(u));
-                    break;
-                }
-            }
-            for (std::size_t u = 0; u < updateCtrls.size(); ++u) {
-                if (updateCtrls[u].component == component) {
-                    updateCtrls.erase(updateCtrls.begin() + static_cast<std::ptrdiff_t>(u));
-                    break;
-                }
-            }
-            for (std::size_t u = 0; u < clearCtrls.size(); ++u) {
-                if (clearCtrls[u].component == component) {
-                    clearCtrls.erase(clearCtrls.begin() + static_cast<std::ptrdiff_t>(u));
-                    break;
-                }
-            }
+            EraseEntryOf(tickCtrls, component, [](BaseComponent<T>* entry) { return entry; });
+            EraseEntryOf(updateCtrls, component, [](const RenderEntry& entry) { return entry.component; });
+            EraseEntryOf(clearCtrls, component, [](const ClearEntry& entry) { return entry.component; });
             // Kept alive: the caller may be one of its own hooks.
             removed.push_back(std::move(ctrls[i]));
             ctrls.erase(ctrls.begin() + static_cast<std::ptrdiff_t>(i));
@@ -154,6 +140,14 @@ private:
 
     void SetAll(bool value) {
         for (std::size_t i = 0; !isDispose && i < ctrls.size(); ++i) ctrls[i]->SetEnable(value);
+    }
+
+    // Takes out the first entry of `list` that stands for `component`.
+    template <class List, class ComponentOf>
+    static void EraseEntryOf(List& list, const BaseComponent<T>* component, ComponentOf componentOf) {
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const auto& entry) { return componentOf(entry) == component; });
+        if (it != list.end()) list.erase(it);
     }
 
     // What a logic frame reads of every object, first: it shares the owner's first cache line.
