@@ -7,7 +7,7 @@ namespace Quor {
 
 class CmdInsEnd final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 }  // namespace Quor

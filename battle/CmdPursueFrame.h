@@ -11,7 +11,7 @@ public:
     static constexpr int LeavePursue = 2;
 
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 }  // namespace Quor

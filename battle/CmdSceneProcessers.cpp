@@ -11,7 +11,7 @@
 
 namespace Quor {
 
-void CmdPursueFrame::OnProcess(const std::vector<int>& /*args*/) {
+void CmdPursueFrame::OnProcess(std::span<const int> /*args*/) {
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     if (!world) {
         LogProcessError();
@@ -31,7 +31,7 @@ void CmdPursueFrame::OnProcess(const std::vector<int>& /*args*/) {
     }
 }
 
-void CmdInsEnd::OnProcess(const std::vector<int>& /*args*/) {
+void CmdInsEnd::OnProcess(std::span<const int> /*args*/) {
     BaseBattleScene* scene = BaseBattleScene::Current();
     if (!scene) {
         LogProcessError();

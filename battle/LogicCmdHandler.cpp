@@ -79,7 +79,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 std::span<const LogicCmdInfo> LogicCmdHandler::Table() { return kTable; }
 
 LogicCmdHandler::LogicCmdHandler(std::span<const LogicCmdInfo> table) {
-    args_.reserve(16);
+    spill_.reserve(InlineFields);
     for (const LogicCmdInfo& info : table) {
         if (info.cmd < 0 || info.cmd > MaxCmd || processers_[static_cast<std::size_t>(info.cmd)].info) {
             std::fprintf(stderr, "LogicCmdHandler: command %d registered twice or out of range\n", info.cmd);
@@ -112,7 +112,47 @@ BaseCmdProcesser* LogicCmdHandler::Processer(int cmd) const {
 }
 
 bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
-    args_.clear();
+    return ParsePlain(data, cmd) || ParseGeneral(data, cmd);
+}
+
+bool LogicCmdHandler::ParsePlain(std::string_view data, int& cmd) {
+    // Nine digits never pass int32, so no field needs a range check. The fields go to an array, whose end
+    // stays in a register: appending to a vector reloads and stores its end for every field.
+    const char* p = data.data();
+    const char* const end = p + data.size();
+    std::size_t count = 0;
+    int head = 0;
+    for (;;) {
+        const bool negative = p < end && *p == '-';
+        p += negative;
+        const char* const digits = p;
+        std::uint32_t value = 0;
+        for (; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit > 9) break;
+            value = value * 10 + digit;
+        }
+        if (static_cast<std::size_t>(p - digits) - 1 > 8) return false;  // none, or more than nine
+        const int field = negative ? -static_cast<int>(value) : static_cast<int>(value);
+        if (count == 0) {
+            head = field;
+        } else {
+            if (count > InlineFields) return false;
+            fields_[count - 1] = field;
+        }
+        ++count;
+        if (p == end) break;
+        if (*p != ',') return false;
+        ++p;
+    }
+    cmd = head;
+    args_ = std::span<const int>(fields_.data(), count - 1);
+    return true;
+}
+
+bool LogicCmdHandler::ParseGeneral(std::string_view data, int& cmd) {
+    spill_.clear();
+    args_ = {};
     cmd = 0;
     // One pass over the line: each field is a signed 32-bit decimal with blanks around and one sign
     // allowed, nothing else, and ends at a comma or the end of the line. Leading zeros are skipped, so
@@ -149,9 +189,12 @@ bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
             cmd = field;
             first = false;
         } else {
-            args_.push_back(field);
+            spill_.push_back(field);
         }
-        if (p == end) return true;
+        if (p == end) {
+            args_ = spill_;
+            return true;
+        }
         ++p;  // the comma
     }
 }

@@ -85,7 +85,8 @@ public:
     // Fills args and the command number; false when a field is no decimal int32 (args then undefined).
     bool ParseParams(std::string_view data, int& cmd);
 
-    const std::vector<int>& args() const { return args_; }
+    // The fields after the command number of the line parsed last; valid until the next parse.
+    std::span<const int> args() const { return args_; }
     // The registered processor of a number, or null.
     BaseCmdProcesser* Processer(int cmd) const;
     // The row of a number, or null when the number is unknown.
@@ -100,7 +101,16 @@ private:
     };
     std::array<Slot, MaxCmd + 1> processers_{};
     std::vector<std::unique_ptr<BaseCmdProcesser>> instances_;
-    std::vector<int> args_;
+
+    // The plain form of almost every line: at most InlineFields fields after the command number, each an
+    // optional minus and one to nine digits, commas between, nothing else. It is read into `fields_` with
+    // no check a longer number needs; a line of any other form goes to the general reader.
+    static constexpr std::size_t InlineFields = 24;
+    bool ParsePlain(std::string_view data, int& cmd);
+    bool ParseGeneral(std::string_view data, int& cmd);
+    std::array<int, InlineFields> fields_{};
+    std::vector<int> spill_;        // the general reader's fields
+    std::span<const int> args_;     // into fields_ or spill_
 };
 
 }  // namespace Quor

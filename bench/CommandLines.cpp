@@ -21,7 +21,7 @@ constexpr int kHits = 5;
 long g_sink = 0;
 class PayloadReader : public Quor::BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override {
+    void OnProcess(std::span<const int> args) override {
         for (std::size_t i = 2; i < args.size(); ++i) g_sink += args[i];
     }
 };

@@ -27,7 +27,8 @@ class Skill : public Engine::BaseEntity {};
 
 class Actor : public Engine::BaseEntity {
     // Whether a skill collection, or the state collection, ever held anything to tick or roll back. First,
-    // so that they share a cache line with the base's rollback fields.
+    // so that they sit in the base's tail padding, on one cache line with its position and rollback fields:
+    // a logic frame's tick reads them of every actor.
     bool skillsBuilt = false;
     bool statesBuilt = false;
 

@@ -15,7 +15,7 @@ constexpr int kGuide3 = 7;
 
 }  // namespace
 
-void BaseCmdProcesser::Process(int cmd, const std::vector<int>& args, std::string_view msg) {
+void BaseCmdProcesser::Process(int cmd, std::span<const int> args, std::string_view msg) {
     QUOR_ASSERT_MAIN_THREAD("BaseCmdProcesser::Process");
     pCmd_ = cmd;
     pMsg_ = msg;

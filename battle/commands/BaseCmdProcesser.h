@@ -1,8 +1,8 @@
 #pragma once
 // The base of every command processor: one instance per class per battle, registered under its command
 // numbers by the handler's table (LogicCmdHandler.cpp). Main thread only.
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace Quor {
 
@@ -12,7 +12,7 @@ public:
 
     // Stores the line's properties, then runs OnProcess unless the line is filtered. `args` holds the
     // fields after the command number (frame, camp, payload...) and is valid during the call only.
-    void Process(int cmd, const std::vector<int>& args, std::string_view msg);
+    void Process(int cmd, std::span<const int> args, std::string_view msg);
     // Tutorial battles ignore the other camp's monster lines (21-26) and life line (62).
     bool IsFilter() const;
 
@@ -23,7 +23,7 @@ public:
     int Camp() const { return Camp_; }
 
 protected:
-    virtual void OnProcess(const std::vector<int>& args) = 0;
+    virtual void OnProcess(std::span<const int> args) = 0;
     // "process cmd error:{0}" with the whole line.
     void LogProcessError() const;
 

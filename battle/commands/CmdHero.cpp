@@ -27,7 +27,7 @@ bool IsNormal(int camp) { return BattleDataMgr::Instance()->GetCampState(camp) =
 
 }  // namespace
 
-Hero* CreateHero::CreateHeroEntity(const std::vector<int>& args) {
+Hero* CreateHero::CreateHeroEntity(std::span<const int> args) {
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     const int id = args[2];
     const int cellId = args[5];
@@ -57,7 +57,7 @@ void CreateHero::PlayEffect(int globalId, bool background) const {
                                      background ? Engine::RenderLayer::RL_BkgEffect : Engine::RenderLayer::RL_Effect);
 }
 
-void CmdBuyHero::OnProcess(const std::vector<int>& args) {
+void CmdBuyHero::OnProcess(std::span<const int> args) {
     if (!CreateHeroEntity(args) || !IsNormal(Camp())) return;
     if (args[6] == 1) {
         PlayEffect(kSpecialFx, false);
@@ -70,7 +70,7 @@ void CmdBuyHero::OnProcess(const std::vector<int>& args) {
     }
 }
 
-void CmdAddHero::OnProcess(const std::vector<int>& args) {
+void CmdAddHero::OnProcess(std::span<const int> args) {
     if (!CreateHeroEntity(args) || !IsNormal(Camp())) return;
     if (pCmd() == 2) {
         PlayEffect(kMergeFx, false);
@@ -80,7 +80,7 @@ void CmdAddHero::OnProcess(const std::vector<int>& args) {
     }
 }
 
-void CmdChangeHeroCell::OnProcess(const std::vector<int>& args) {
+void CmdChangeHeroCell::OnProcess(std::span<const int> args) {
     HeroCollection& heroes = Engine::BattleEntity::Instance()->Heroes();
     const int cellA = args[2];
     const int cellB = args[3];
@@ -97,12 +97,12 @@ void CmdChangeHeroCell::OnProcess(const std::vector<int>& args) {
     events.DispatchEvent<int>(Engine::EventDefine::STR_BATTLE_HERO_CHECK_FOREVER_LINKED_LINE, Camp());
 }
 
-void CmdDeleteHero::OnProcess(const std::vector<int>& args) {
+void CmdDeleteHero::OnProcess(std::span<const int> args) {
     HeroCollection& heroes = Engine::BattleEntity::Instance()->Heroes();
     if (Hero* hero = heroes.FindActiveEntityByInstanceId(Camp(), args[2])) heroes.Recycle(hero, false);
 }
 
-void CmdUpdateHeroBuff::OnProcess(const std::vector<int>& args) {
+void CmdUpdateHeroBuff::OnProcess(std::span<const int> args) {
     if (!IsNormal(Camp())) return;
     Hero* hero = Engine::BattleEntity::Instance()->Heroes().FindActiveEntityByInstanceId(Camp(), args[2]);
     if (hero) hero->States().UpdateStateValue(args[3], args[4]);

@@ -13,7 +13,7 @@ class Hero;
 class CreateHero : public BaseCmdProcesser {
 protected:
     // The created and started hero, or null (logged).
-    Hero* CreateHeroEntity(const std::vector<int>& args);
+    Hero* CreateHeroEntity(std::span<const int> args);
     void PlayEffect(int globalId, bool background) const;
 
     Host::Vector3 appearPos;  // view position of the hero of the last line
@@ -21,27 +21,27 @@ protected:
 
 class CmdBuyHero final : public CreateHero {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdAddHero final : public CreateHero {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdChangeHeroCell final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdDeleteHero final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdUpdateHeroBuff final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 }  // namespace Quor

@@ -25,7 +25,7 @@ CampState StateOf(int camp) { return BattleDataMgr::Instance()->GetCampState(cam
 
 }  // namespace
 
-void CmdAddMonster::OnProcess(const std::vector<int>& args) {
+void CmdAddMonster::OnProcess(std::span<const int> args) {
     MonsterCollection* monsters = Monsters();
     const auto* row = Engine::ConfigDataGroup<Config::ConfigMonsterUnit>::Instance()->Get(args[2]);
     // A monster id without a row is refused: the monster would carry no configuration.
@@ -46,14 +46,14 @@ void CmdAddMonster::OnProcess(const std::vector<int>& args) {
     }
 }
 
-void CmdDeleteMonster::OnProcess(const std::vector<int>& args) {
+void CmdDeleteMonster::OnProcess(std::span<const int> args) {
     Monster* monster = FindMonster(Camp(), args[2]);
     if (!monster) return;
     monster->PlayDeathFX();
     Monsters()->Recycle(monster, false);
 }
 
-void CmdModMonsterHp::OnProcess(const std::vector<int>& args) {
+void CmdModMonsterHp::OnProcess(std::span<const int> args) {
     if (StateOf(Camp()) != CampState::Normal) return;
     Monster* monster = FindMonster(Camp(), args[2]);
     if (!monster) return;
@@ -61,21 +61,21 @@ void CmdModMonsterHp::OnProcess(const std::vector<int>& args) {
     monster->DamageHp(args[7], args[4] == 1);
 }
 
-void CmdModMonsterDist::OnProcess(const std::vector<int>& args) {
+void CmdModMonsterDist::OnProcess(std::span<const int> args) {
     if (StateOf(Camp()) == CampState::Hide) return;
     Monster* monster = FindMonster(Camp(), args[2]);
     if (!monster) return;
     monster->SetMoveDist(args[3]);
 }
 
-void CmdUpdateMonsterBuff::OnProcess(const std::vector<int>& args) {
+void CmdUpdateMonsterBuff::OnProcess(std::span<const int> args) {
     if (StateOf(Camp()) != CampState::Normal) return;
     Monster* monster = FindMonster(Camp(), args[2]);
     if (!monster) return;
     monster->States().UpdateStateValue(args[3], args[4]);
 }
 
-void CmdWaveBoss::OnProcess(const std::vector<int>& args) {
+void CmdWaveBoss::OnProcess(std::span<const int> args) {
     MonsterCollection* monsters = Monsters();
     if (!monsters) return;
     if (PVPMonsterCreator* pvp = monsters->PvpCreator()) {
@@ -85,7 +85,7 @@ void CmdWaveBoss::OnProcess(const std::vector<int>& args) {
     }
 }
 
-void CmdAppearBoss::OnProcess(const std::vector<int>& args) {
+void CmdAppearBoss::OnProcess(std::span<const int> args) {
     if (Camp() != BattleDataMgr::Instance()->OwnCamp()) return;
     LuaCommandSink::Call("CmdSetBossInfo", {args[2]});
     LuaCommandSink::Call("CmdShowBossGenerateTime", {args[3], args[4]});

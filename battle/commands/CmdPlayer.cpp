@@ -14,16 +14,16 @@ Summoner* PlayerCmdProcesser::FindPlayer() const {
     return summoner;
 }
 
-void CmdModPlayerKillEnergy::OnProcess(const std::vector<int>& args) {
+void CmdModPlayerKillEnergy::OnProcess(std::span<const int> args) {
     if (Summoner* summoner = FindPlayer()) summoner->SetKillMonsterEnergy(args[2]);
 }
 
-void CmdTalentSkill::OnProcess(const std::vector<int>& args) {
+void CmdTalentSkill::OnProcess(std::span<const int> args) {
     Summoner* summoner = FindPlayer();
     if (summoner && summoner->SkillComp) summoner->SkillComp->OnLaunchTalentSkill(args[2]);
 }
 
-void CmdModTalentId::OnProcess(const std::vector<int>& args) {
+void CmdModTalentId::OnProcess(std::span<const int> args) {
     Summoner* summoner = FindPlayer();
     if (!summoner) return;
     const int index = summoner->FindInitiativeTalentIdIndex(args[2]);
@@ -32,7 +32,7 @@ void CmdModTalentId::OnProcess(const std::vector<int>& args) {
     if (summoner->SkillComp) summoner->SkillComp->RefreshTalent(index);
 }
 
-void CmdModPlayerMoney::OnProcess(const std::vector<int>& args) {
+void CmdModPlayerMoney::OnProcess(std::span<const int> args) {
     Summoner* summoner = FindPlayer();
     if (!summoner) return;
     // The cell and amount come together or not at all.
@@ -40,19 +40,19 @@ void CmdModPlayerMoney::OnProcess(const std::vector<int>& args) {
     summoner->SetEnergy(args[2]);
 }
 
-void CmdModPlayerHP::OnProcess(const std::vector<int>& args) {
+void CmdModPlayerHP::OnProcess(std::span<const int> args) {
     if (Summoner* summoner = FindPlayer()) summoner->SetLife(args[2]);
 }
 
-void CmdModPlayerRanking::OnProcess(const std::vector<int>& args) {
+void CmdModPlayerRanking::OnProcess(std::span<const int> args) {
     if (Summoner* summoner = FindPlayer()) summoner->SetRanking(args[2], args[3]);
 }
 
-void CmdSelectAtkPlayer::OnProcess(const std::vector<int>& /*args*/) {
+void CmdSelectAtkPlayer::OnProcess(std::span<const int> /*args*/) {
     if (MeleeCells* board = Engine::BattleEntity::Instance()->MeleeCells()) board->SetSelectedFlag(Camp());
 }
 
-void CmdModPhase::OnProcess(const std::vector<int>& /*args*/) {
+void CmdModPhase::OnProcess(std::span<const int> /*args*/) {
     BattleDataMgr* data = BattleDataMgr::Instance();
     data->CurrPhase = Camp();
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();

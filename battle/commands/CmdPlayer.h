@@ -16,42 +16,42 @@ protected:
 
 class CmdModPlayerKillEnergy final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdTalentSkill final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdModTalentId final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdModPlayerMoney final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdModPlayerHP final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdModPlayerRanking final : public PlayerCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdSelectAtkPlayer final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 class CmdModPhase final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 }  // namespace Quor

@@ -6,7 +6,7 @@ namespace Quor {
 
 class CmdRandomGet final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>&) override {}
+    void OnProcess(std::span<const int>) override {}
 };
 
 }  // namespace Quor

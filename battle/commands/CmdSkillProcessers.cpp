@@ -63,7 +63,7 @@ void Fire(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill, int
 }  // namespace
 
 // The melee rules: true when the line was handled here.
-bool CmdSkillSelectTarget::MeleeCast(const std::vector<int>& args) {
+bool CmdSkillSelectTarget::MeleeCast(std::span<const int> args) {
     Engine::BattleEntity& world = *Engine::BattleEntity::Instance();
     BattleDataMgr* data = BattleDataMgr::Instance();
     const int targetCamp = args[6];
@@ -108,7 +108,7 @@ bool CmdSkillSelectTarget::MeleeCast(const std::vector<int>& args) {
     return true;
 }
 
-void CmdSkillSelectTarget::OnProcess(const std::vector<int>& args) {
+void CmdSkillSelectTarget::OnProcess(std::span<const int> args) {
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     if (!world || !world->IsPlayRender()) return;
     if (BattleDataMgr::Instance()->BattleType() == BattleDataMgr::MeleeBattleType && MeleeCast(args)) return;
@@ -129,7 +129,7 @@ void CmdSkillSelectTarget::OnProcess(const std::vector<int>& args) {
 }
 
 void CmdSkillSelectTarget::PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill,
-                                          const std::vector<int>& args) {
+                                          std::span<const int> args) {
     // Caster and start.
     const int casterType = args[2];
     Actor* caster = nullptr;
@@ -178,7 +178,7 @@ void CmdSkillSelectTarget::PlayProjectile(Engine::BattleEntity& world, const Con
     PlayCasterAttack(caster, aim, skill);
 }
 
-void CmdSkillAddPitfall::OnProcess(const std::vector<int>& args) {
+void CmdSkillAddPitfall::OnProcess(std::span<const int> args) {
     Engine::BattleEntity* world = Engine::BattleEntity::Instance();
     const Config::ConfigSkillUnit* skill = SkillRow(args[4]);
     if (!world || !skill) {
@@ -195,7 +195,7 @@ void CmdSkillAddPitfall::OnProcess(const std::vector<int>& args) {
     pitfall->Start();
 }
 
-void CmdSkillDeletePitfall::OnProcess(const std::vector<int>& args) {
+void CmdSkillDeletePitfall::OnProcess(std::span<const int> args) {
     Pitfall* pitfall = FindPitfall(Camp(), args[2]);
     if (!pitfall) {
         LogProcessError();
@@ -204,7 +204,7 @@ void CmdSkillDeletePitfall::OnProcess(const std::vector<int>& args) {
     Engine::BattleEntity::Instance()->Pitfalls().Recycle(pitfall, false);
 }
 
-void CmdModPitfallDist::OnProcess(const std::vector<int>& args) {
+void CmdModPitfallDist::OnProcess(std::span<const int> args) {
     if (BattleDataMgr::Instance()->GetCampState(Camp()) != CampState::Normal) return;
     Pitfall* pitfall = FindPitfall(Camp(), args[2]);
     if (!pitfall) {
@@ -214,18 +214,18 @@ void CmdModPitfallDist::OnProcess(const std::vector<int>& args) {
     pitfall->SetDist(args[3]);
 }
 
-void CmdSkillCoolPitfall::OnProcess(const std::vector<int>& args) {
+void CmdSkillCoolPitfall::OnProcess(std::span<const int> args) {
     if (BattleDataMgr::Instance()->GetCampState(Camp()) != CampState::Normal) return;
     Pitfall* pitfall = FindPitfall(Camp(), args[2]);
     if (pitfall && pitfall->RenderComp) pitfall->RenderComp->SetDisplayState(true);
 }
 
-void CmdSkillActivePitfall::OnProcess(const std::vector<int>& args) {
+void CmdSkillActivePitfall::OnProcess(std::span<const int> args) {
     Pitfall* pitfall = FindPitfall(Camp(), args[2]);
     if (pitfall && pitfall->RenderComp) pitfall->RenderComp->SetDisplayState(false);
 }
 
-void CmdPosAddBuff::OnProcess(const std::vector<int>& args) {
+void CmdPosAddBuff::OnProcess(std::span<const int> args) {
     const Config::ConfigSkillUnit* skill = SkillRow(args[3]);
     if (!skill) {
         LogProcessError();

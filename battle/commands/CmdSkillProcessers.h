@@ -16,48 +16,48 @@ namespace Quor {
 // [7] target type, [8] target value, [9] launch cell of a player cast. Dropped while rendering is off.
 class CmdSkillSelectTarget final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 
 private:
-    bool MeleeCast(const std::vector<int>& args);
+    bool MeleeCast(std::span<const int> args);
     void PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill,
-                        const std::vector<int>& args);
+                        std::span<const int> args);
 };
 
 // 42: [4] skill id, [5] attacking camp, [6] lane distance, [7] instance id.
 class CmdSkillAddPitfall final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 // 43: [2] instance id.
 class CmdSkillDeletePitfall final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 // 46: [2] instance id, [3] lane distance; camps shown Normal only.
 class CmdModPitfallDist final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 // 48: [2] instance id; camps shown Normal only.
 class CmdSkillCoolPitfall final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 // 49: [2] instance id.
 class CmdSkillActivePitfall final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 // 50: [2] cell index, [3] skill id.
 class CmdPosAddBuff final : public BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override;
+    void OnProcess(std::span<const int> args) override;
 };
 
 }  // namespace Quor

@@ -38,8 +38,7 @@ void BattleDataMgr::ClearHeroesInfo() {
     hasSelfRoster = false;
 }
 
-CampState BattleDataMgr::GetCampState(int camp) const {
-    if (battleType != MeleeBattleType) return CampState::Normal;
+CampState BattleDataMgr::StoredCampState(int camp) const {
     auto it = campStates.find(camp);
     return it == campStates.end() ? CampState::Normal : it->second;
 }

@@ -54,8 +54,11 @@ public:
     // Whether the rosters hold the local player.
     bool HasSelfRoster() const { return hasSelfRoster; }
 
-    // Normal outside melee battles; otherwise the state stored for the camp (Normal when none).
-    CampState GetCampState(int camp) const;
+    // Normal outside melee battles; otherwise the state stored for the camp (Normal when none). Every
+    // monster line asks, so the common answer is inline.
+    CampState GetCampState(int camp) const {
+        return battleType != MeleeBattleType ? CampState::Normal : StoredCampState(camp);
+    }
     void SetCampState(int camp, CampState state) { campStates[camp] = state; }
     void ClearCampStates() { campStates.clear(); }
 
@@ -72,6 +75,8 @@ public:
 private:
     friend class Util::TSingleton<BattleDataMgr>;
     BattleDataMgr() = default;
+
+    CampState StoredCampState(int camp) const;
 
     int ownCamp = 0;
     int selfIdUser = 0;

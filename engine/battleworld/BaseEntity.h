@@ -109,11 +109,12 @@ public:
 private:
     int instanceId = 0;
     int campType = 0;
-    bool listed = false;  // in its camp list
-    PoolState poolState = PoolState::Live;
     int startFrameRate = 0;
     // No entry of any history in snapshotList is later than this; raised by the histories themselves.
     int newestRecord_ = INT_MIN;
+    // Last, so that a derived class's first small fields fill the tail padding on this cache line.
+    bool listed = false;  // in its camp list
+    PoolState poolState = PoolState::Live;
 };
 
 }  // namespace Engine

@@ -32,8 +32,8 @@ std::vector<Seen> g_seen;
 
 class RecordingProcesser : public Quor::BaseCmdProcesser {
 protected:
-    void OnProcess(const std::vector<int>& args) override {
-        g_seen.push_back({this, pCmd(), FrameRate(), Camp(), args, std::string(pMsg())});
+    void OnProcess(std::span<const int> args) override {
+        g_seen.push_back({this, pCmd(), FrameRate(), Camp(), {args.begin(), args.end()}, std::string(pMsg())});
     }
 };
 class OtherRecordingProcesser : public RecordingProcesser {};
@@ -301,6 +301,10 @@ TEST_F(LogicCmdHandlerTest, MalformedLinesAreLoggedAndTheNextLineStillRuns) {
         "61,41,-1,5",   //
         "6 1,41,0,5",   // blank inside a field
         "+-61,41,0,5",  //
+        "61,41,0,--5",  //
+        "61,41,0,-",    //
+        "-",            //
+        ",",            //
     };
     Testing::LogCapture log;
     for (const char* line : bad) {
@@ -322,6 +326,42 @@ TEST_F(LogicCmdHandlerTest, MalformedLinesAreLoggedAndTheNextLineStillRuns) {
     EXPECT_EQ(g_seen[g_seen.size() - 2].args[2], INT32_MAX);
     handler.ProcessCmd(" 61 , 41,0 ,-000000000000002147483648 ");
     EXPECT_EQ(g_seen.back().args, (std::vector<int>{41, 0, INT32_MIN}));
+    // Nine digits and ten, signs, leading zeros, and a line of more fields than most: each form reads
+    // the same, whichever way the handler takes through it.
+    const struct {
+        const char* line;
+        std::vector<int> args;
+    } good[] = {
+        {"61,41,0,999999999", {41, 0, 999999999}},
+        {"61,41,0,-999999999", {41, 0, -999999999}},
+        {"61,41,0,1000000000", {41, 0, 1000000000}},
+        {"61,41,0,-0", {41, 0, 0}},
+        {"61,41,0,+7", {41, 0, 7}},
+        {"61,41,0,000000000007", {41, 0, 7}},
+        {"061,041,00,5", {41, 0, 5}},
+        {"61,41,0,5\n", {41, 0, 5}},
+    };
+    for (const auto& [line, args] : good) {
+        g_seen.clear();
+        handler.ProcessCmd(line);
+        ASSERT_EQ(g_seen.size(), 1u) << line;
+        EXPECT_EQ(g_seen[0].args, args) << line;
+    }
+    for (const int fields : {23, 24, 25, 100}) {
+        std::string line = "61,41,0";
+        std::vector<int> args{41, 0};
+        for (int i = 2; i < fields; ++i) {
+            line += "," + std::to_string(i * 1000 - 7);
+            args.push_back(i * 1000 - 7);
+        }
+        g_seen.clear();
+        handler.ProcessCmd(line);
+        ASSERT_EQ(g_seen.size(), 1u) << fields;
+        EXPECT_EQ(g_seen[0].args, args) << fields;
+        // The next plain line is not mixed with the long one.
+        handler.ProcessCmd("61,41,0,5");
+        EXPECT_EQ(g_seen.back().args, (std::vector<int>{41, 0, 5}));
+    }
 }
 
 TEST_F(LogicCmdHandlerTest, LinesThatNeedTheWorldAreDroppedWithoutOne) {
