@@ -101,11 +101,6 @@ LogicCmdHandler::LogicCmdHandler(std::span<const LogicCmdInfo> table) {
     }
 }
 
-const LogicCmdInfo* LogicCmdHandler::Info(int cmd) const {
-    if (cmd < 0 || cmd > MaxCmd) return nullptr;
-    return processers_[static_cast<std::size_t>(cmd)].info;
-}
-
 BaseCmdProcesser* LogicCmdHandler::Processer(int cmd) const {
     if (cmd < 0 || cmd > MaxCmd) return nullptr;
     return processers_[static_cast<std::size_t>(cmd)].processer;
@@ -202,7 +197,7 @@ bool LogicCmdHandler::ParseGeneral(std::string_view data, int& cmd) {
 void LogicCmdHandler::ProcessCmd(std::string_view msg) {
     QUOR_ASSERT_MAIN_THREAD("LogicCmdHandler::ProcessCmd");
     int cmd = 0;
-    if (!ParseParams(msg, cmd)) {
+    if (!ParsePlain(msg, cmd) && !ParseGeneral(msg, cmd)) {
         Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
         return;
     }

@@ -90,7 +90,9 @@ public:
     // The registered processor of a number, or null.
     BaseCmdProcesser* Processer(int cmd) const;
     // The row of a number, or null when the number is unknown.
-    const LogicCmdInfo* Info(int cmd) const;
+    const LogicCmdInfo* Info(int cmd) const {
+        return cmd < 0 || cmd > MaxCmd ? nullptr : processers_[static_cast<std::size_t>(cmd)].info;
+    }
 
 private:
     void ProcessFrame(std::string_view msg);

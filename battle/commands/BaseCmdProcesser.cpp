@@ -13,6 +13,15 @@ constexpr int kGuide1 = 4;
 constexpr int kGuide2 = 5;
 constexpr int kGuide3 = 7;
 
+// Inline in Process: every command line asks.
+bool Filtered(int cmd, int camp) {
+    const BattleDataMgr* data = BattleDataMgr::Instance();
+    const int type = data->BattleType();
+    if (type != kGuide1 && type != kGuide2 && type != kGuide3) return false;
+    if (camp == data->OwnCamp()) return false;
+    return (cmd >= 21 && cmd <= 26) || cmd == 62;
+}
+
 }  // namespace
 
 void BaseCmdProcesser::Process(int cmd, std::span<const int> args, std::string_view msg) {
@@ -21,17 +30,11 @@ void BaseCmdProcesser::Process(int cmd, std::span<const int> args, std::string_v
     pMsg_ = msg;
     FrameRate_ = args.size() > 0 ? args[0] : 0;
     Camp_ = args.size() > 1 ? args[1] : 0;
-    if (!IsFilter()) OnProcess(args);
+    if (!Filtered(cmd, Camp_)) OnProcess(args);
     pMsg_ = {};
 }
 
-bool BaseCmdProcesser::IsFilter() const {
-    const BattleDataMgr* data = BattleDataMgr::Instance();
-    const int type = data->BattleType();
-    if (type != kGuide1 && type != kGuide2 && type != kGuide3) return false;
-    if (Camp_ == data->OwnCamp()) return false;
-    return (pCmd_ >= 21 && pCmd_ <= 26) || pCmd_ == 62;
-}
+bool BaseCmdProcesser::IsFilter() const { return Filtered(pCmd_, Camp_); }
 
 void BaseCmdProcesser::LogProcessError() const { Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", pMsg_); }
 
