@@ -111,8 +111,8 @@ private:
     bool ParsePlain(std::string_view data, int& cmd);
     bool ParseGeneral(std::string_view data, int& cmd);
     std::array<int, InlineFields> fields_{};
-    std::vector<int> spill_;        // the general reader's fields
-    std::span<const int> args_;     // into fields_ or spill_
+    std::vector<int> spill_;     // the general reader's fields
+    std::span<const int> args_;  // into fields_ or spill_
 };
 
 }  // namespace Quor

@@ -20,8 +20,7 @@ protected:
 
 private:
     bool MeleeCast(std::span<const int> args);
-    void PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill,
-                        std::span<const int> args);
+    void PlayProjectile(Engine::BattleEntity& world, const Config::ConfigSkillUnit& skill, std::span<const int> args);
 };
 
 // 42: [4] skill id, [5] attacking camp, [6] lane distance, [7] instance id.
