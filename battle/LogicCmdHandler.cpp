@@ -74,6 +74,18 @@ constexpr int kFrameNum = static_cast<int>(EN_BATTLE_DLL_TO_UI::ACT_TYPE_FRAME_N
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// The decimal digits from p on, up to the first other character or the end; p is left after them.
+template <class U>
+U ReadDigits(const char*& p, const char* end) {
+    U value = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 }  // namespace
 
 std::span<const LogicCmdInfo> LogicCmdHandler::Table() { return kTable; }
@@ -106,10 +118,6 @@ BaseCmdProcesser* LogicCmdHandler::Processer(int cmd) const {
     return processers_[static_cast<std::size_t>(cmd)].processer;
 }
 
-bool LogicCmdHandler::ParseParams(std::string_view data, int& cmd) {
-    return ParsePlain(data, cmd) || ParseGeneral(data, cmd);
-}
-
 bool LogicCmdHandler::ParsePlain(std::string_view data, int& cmd) {
     // Nine digits never pass int32, so no field needs a range check. The fields go to an array, whose end
     // stays in a register: appending to a vector reloads and stores its end for every field.
@@ -121,12 +129,7 @@ bool LogicCmdHandler::ParsePlain(std::string_view data, int& cmd) {
         const bool negative = p < end && *p == '-';
         p += negative;
         const char* const digits = p;
-        std::uint32_t value = 0;
-        for (; p < end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-            if (digit > 9) break;
-            value = value * 10 + digit;
-        }
+        const std::uint32_t value = ReadDigits<std::uint32_t>(p, end);
         if (static_cast<std::size_t>(p - digits) - 1 > 8) return false;  // none, or more than nine
         const int field = negative ? -static_cast<int>(value) : static_cast<int>(value);
         if (count == 0) {
@@ -165,12 +168,7 @@ bool LogicCmdHandler::ParseGeneral(std::string_view data, int& cmd) {
         const char* const digits = p;
         while (p < end && *p == '0') ++p;
         const char* const significant = p;
-        std::uint64_t value = 0;
-        for (; p < end; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-            if (digit > 9) break;
-            value = value * 10 + digit;
-        }
+        const std::uint64_t value = ReadDigits<std::uint64_t>(p, end);
         if (p == digits) return false;
         if (p - significant > 10) return false;
         if (p < end && *p != ',') {
@@ -197,7 +195,7 @@ bool LogicCmdHandler::ParseGeneral(std::string_view data, int& cmd) {
 void LogicCmdHandler::ProcessCmd(std::string_view msg) {
     QUOR_ASSERT_MAIN_THREAD("LogicCmdHandler::ProcessCmd");
     int cmd = 0;
-    if (!ParsePlain(msg, cmd) && !ParseGeneral(msg, cmd)) {
+    if (!ParseParams(msg, cmd)) {
         Engine::EngineLogger::LogErrorFormat("process cmd error:{0}", msg);
         return;
     }

@@ -83,7 +83,7 @@ public:
     void ProcessCmd(std::string_view msg);
 
     // Fills args and the command number; false when a field is no decimal int32 (args then undefined).
-    bool ParseParams(std::string_view data, int& cmd);
+    bool ParseParams(std::string_view data, int& cmd) { return ParsePlain(data, cmd) || ParseGeneral(data, cmd); }
 
     // The fields after the command number of the line parsed last; valid until the next parse.
     std::span<const int> args() const { return args_; }
