@@ -54,10 +54,14 @@ screenshot $out/$1-battle.png
 EOF
 }
 
+# The second player marks its merge in a file; the first surrenders only after it, since a slow second
+# client could still be buying when the battle ends.
+merged="$work/b-merged"
 {
     common a
     # The first player gives up: the battle ends for both.
     cat <<EOF
+wait 60 (function() local f = io.open("$merged") if f then f:close() end return f ~= nil end)()
 sleep 2
 lua UI.UIGameClient.SurrenderBattle()
 wait 30 UIManager.current == "BattleEnd"
@@ -71,6 +75,7 @@ EOF
 {
     common b
     cat <<EOF
+lua io.open("$merged", "w"):close()
 wait 40 UIManager.current == "BattleEnd"
 click 540 1115
 wait 30 UIManager.current == "Lobby"
